@@ -112,6 +112,11 @@ class VEXLIN_EXPORT TZMCplex : public RTMILSolver {
   void diagnose();
   void returnSolution(VarProvider* vars, EqnProvider* eqns, Followup followup);
 
+  // Private helpers of the phases: each phase's own block, so that work on one phase does not
+  // touch another's lines.
+  // -- model extraction, environment and logging, matrix assembly and load --
+  // -- optimization, status mapping, solution return and diagnosis --
+
   // Parameter block and its companion.
   vexlin::ParameterBlock params;
   int messageLevel = 0;
