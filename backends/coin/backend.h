@@ -41,6 +41,7 @@ class ClpSimplex;
 
 namespace cpxcoin {
 struct Conflict;
+class LogChannelHandler;
 }
 
 struct cpx_channel {
@@ -115,6 +116,8 @@ struct cpx_lp {
   cpxcoin::ProblemData data;
   std::unique_ptr<cpxcoin::Basis> startBasis;
   cpxcoin::Result result;
+  // Declared before the model: CLP keeps a pointer to it for as long as the model lives.
+  std::unique_ptr<cpxcoin::LogChannelHandler> handler;
   std::vector<double> incumbent;  // integer solution of the last MIP optimization
   // The CLP model of the last LP optimization (for a MIP, the fixed LP), kept with its final
   // factorization for the diagnosis.
@@ -162,10 +165,20 @@ inline int intParam(const cpx_env* env, int id) { return static_cast<int>(param(
 /// The CLP model of `data` (infinities mapped to COIN_DBL_MAX), with its names.
 std::unique_ptr<ClpSimplex> buildClpModel(const ProblemData& data);
 
+/// Writes on the log channel which settings differing from their defaults have no effect in
+/// this library for a `mip` or an LP optimization.
+void noteIneffectiveParams(cpx_env* env, bool mip);
+
 /// The summary line of an optimization on the results channel.
 void reportSummary(cpx_env* env, const char* kind, const cpx_lp* lp, double seconds,
                    bool startBasis);
 
+/// Runs an optimization, turning every exception into an error code on the error channel.
+int guarded(cpx_env* env, int (*body)(cpx_env*, cpx_lp*), cpx_lp* lp);
+
 bool validHandles(const cpx_env* env, const cpx_lp* lp);
+
+/// Forgets the last optimization's results, model and conflict.
+void resetResults(cpx_lp* lp);
 
 }  // namespace cpxcoin
