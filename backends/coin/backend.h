@@ -55,10 +55,14 @@ struct cpx_channel {
 
 struct cpx_file {
   FILE* stream = nullptr;
+  // Environments writing to this file; closing it detaches them rather than leave them
+  // pointing at a closed file.
+  std::vector<cpx_env*> users;
 };
 
 struct cpx_env {
   cpx_env();
+  ~cpx_env();
   cpx_channel channels[4];  // results, warning, error, log
   cpx_file* logFile = nullptr;
   double params[cpxparams::kNumRanges];
@@ -155,6 +159,8 @@ const char* errorText(int code);
 void send(cpx_env* env, Channel channel, const std::string& text);
 /// Formats like printf, at most 1023 characters.
 std::string format(const char* fmt, ...) CPX_PRINTF_LIKE(1, 2);
+/// Stops the environment writing to its log file.
+void detachLogFile(cpx_env* env);
 /// Reports an error on the error channel and returns its code.
 int fail(cpx_env* env, int code, const std::string& detail);
 

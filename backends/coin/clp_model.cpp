@@ -127,7 +127,9 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model) {
   const int reinv = intParam(env, CPX_PARAM_REINV);
   if (reinv > 0) model->setFactorizationFrequency(reinv);
   model->factorization()->pivotTolerance(param(env, CPX_PARAM_EPMRK));
-  model->setLogLevel(clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY)));
+  // The barrier's Cholesky factorization prints to stdout itself at any level above 0.
+  const bool barrier = intParam(env, CPX_PARAM_LPMETHOD) == 4;
+  model->setLogLevel(barrier ? 0 : clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY)));
   applyPricing(env, model);
 }
 

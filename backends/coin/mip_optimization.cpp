@@ -217,7 +217,64 @@ void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
   r->hasSolution = true;
 }
 
+int optimizeIntegerMip(cpx_env* env, cpx_lp* lp);
+
+// CBC finds no solution to a problem without integer columns or sets: CLP solves it, and its
+// status is given in the mixed-integer values.
+int mipStatusOfLp(int stat, bool feasible) {
+  switch (stat) {
+    case CPX_STAT_OPTIMAL: return CPXMIP_OPTIMAL;
+    case CPX_STAT_OPTIMAL_INFEAS: return CPXMIP_OPTIMAL_INFEAS;
+    case CPX_STAT_INFEASIBLE: return CPXMIP_INFEASIBLE;
+    case CPX_STAT_UNBOUNDED: return CPXMIP_UNBOUNDED;
+    case CPX_STAT_ABORT_USER: return CPXMIP_ABORT_INFEAS;
+    default: return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
+  }
+}
+
+bool hasIntegerObjects(const ProblemData& d) {
+  if (!d.sos.empty()) return true;
+  return std::any_of(d.ctype.begin(), d.ctype.end(), [](char t) { return t != 'C'; });
+}
+
+void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
+  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
+  LogChannelHandler handler(env);
+  model->passInMessageHandler(&handler);
+  applyLpParams(env, model.get());
+  handler.setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
+  StopState stop;
+  stop.env = env;
+  ClpStopHandler events(&stop);
+  model->passInEventHandler(&events);
+  ClpSolve options = lpSolveOptions(env, true);
+  model->initialSolve(options);
+  const int stat = mapLpStatus(*model, stop.stopped);
+  lp->result.stat = mipStatusOfLp(stat, false);
+  if (stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS) {
+    readLpResult(lp->data, *model, &lp->result);
+    lp->result.pi.clear();
+    lp->result.dj.clear();
+    lp->incumbent = lp->result.x;
+  }
+  lp->result.itcnt = model->numberIterations();
+}
+
 int optimizeMip(cpx_env* env, cpx_lp* lp) {
+  if (!hasIntegerObjects(lp->data)) {
+    const auto begin = std::chrono::steady_clock::now();
+    resetResults(lp);
+    lp->incumbent.clear();
+    solveContinuousMip(env, lp);
+    reportSummary(env, "MIP", lp,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
+                  false);
+    return 0;
+  }
+  return optimizeIntegerMip(env, lp);
+}
+
+int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
   const auto begin = std::chrono::steady_clock::now();
   noteIneffectiveParams(env, true);
   resetResults(lp);
@@ -250,6 +307,11 @@ int optimizeMip(cpx_env* env, cpx_lp* lp) {
 
   CbcStopHandler events(&stop);
   cbc.passInEventHandler(&events);
+  // Long root relaxations call the callback too, every 100 simplex iterations.
+  ClpStopHandler lpEvents(&stop, false, 100);
+  if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver())) {
+    clp->getModelPtr()->passInEventHandler(&lpEvents);
+  }
   cbc.branchAndBound();
 
   const bool feasible = cbc.getSolutionCount() > 0 && cbc.bestSolution() != nullptr;

@@ -28,14 +28,26 @@ int ClpStopHandler::event(Event whichEvent) {
   if (whichEvent != endOfIteration) return -1;
   // The sign of algorithm() tells primal (positive) from dual simplex.
   const ClpSimplex* model = simplex();
-  const int where = state_->wherefrom == 6 ? 6 : (model != nullptr && model->algorithm() > 0 ? 1
-                                                                                          : 2);
-  return state_->poll(where, 1) ? 0 : -1;
+  int where = model != nullptr && model->algorithm() > 0 ? 1 : 2;
+  if (state_->wherefrom == 6 || state_->wherefrom == 101) where = state_->wherefrom;
+  const bool stop = state_->poll(where, interval_);
+  return stop && mayStop_ ? 0 : -1;
 }
 
 CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
-  if (whichEvent != node) return noAction;
-  return state_->poll(101, 1) ? stop : noAction;
+  switch (whichEvent) {
+    case node:
+    case treeStatus:
+      return state_->poll(101, 1) ? stop : noAction;
+    case generatedCuts:
+    case heuristicPass:
+    case afterHeuristic:
+      // Not a point where CBC can stop: the request waits for the next node.
+      state_->poll(101, 1);
+      return noAction;
+    default:
+      return noAction;
+  }
 }
 
 int clpLogLevel(int simdisplay) {

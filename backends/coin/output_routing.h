@@ -33,18 +33,24 @@ struct StopState {
   int calls_ = 0;
 };
 
-/// Calls the LP callback after CLP's simplex iterations; a nonzero answer stops CLP.
+/// Calls the LP callback after CLP's simplex iterations (every `interval`-th); a nonzero answer
+/// stops CLP, or, for the LP solver inside CBC (`mayStop` false), is only recorded so that CBC
+/// stops at its next node.
 class ClpStopHandler : public ClpEventHandler {
  public:
-  explicit ClpStopHandler(StopState* state) : state_(state) {}
+  explicit ClpStopHandler(StopState* state, bool mayStop = true, int interval = 1)
+      : state_(state), mayStop_(mayStop), interval_(interval) {}
   int event(Event whichEvent) override;
   ClpEventHandler* clone() const override { return new ClpStopHandler(*this); }
 
  private:
   StopState* state_;
+  bool mayStop_;
+  int interval_;
 };
 
-/// Calls the LP callback at CBC's nodes; a nonzero answer stops the branch and bound.
+/// Calls the LP callback at CBC's nodes and between its root passes; a nonzero answer stops the
+/// branch and bound at the next node.
 class CbcStopHandler : public CbcEventHandler {
  public:
   explicit CbcStopHandler(StopState* state) : state_(state) {}
