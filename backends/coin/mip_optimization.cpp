@@ -304,6 +304,9 @@ int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
   cbc.setStrategy(strategy);
   addSets(d, &cbc);
   applyBranching(env, d, &cbc);
+  // As CBC's own driver does: a cutoff step of almost one when the objective can only take
+  // integer values.
+  cbc.analyzeObjective();
 
   CbcStopHandler events(&stop);
   cbc.passInEventHandler(&events);
