@@ -1,32 +1,42 @@
 // libcpxcoin.so: the optimizer's callable interface over COIN-OR CLP (LP) and CBC (MIP).
 //
 // What CLP and CBC do that this library works around:
-// - CLP's infinity is COIN_DBL_MAX. Bounds and right-hand sides at or beyond 1e20 are mapped
-//   to it on the way in and back to 1e20 on the way out; passed as 1e20 they count as finite.
-// - A ranged row with a range of 1e20 or more bounds nothing: it becomes a free row.
-// - ClpSimplex::initialSolve installs a SIGINT handler unless special option 2 is set to 1;
-//   every model sets it, since a library must leave the process's signals alone.
-// - Presolve discards a starting basis, so a read basis (ADVIND 1 or 2) solves without
-//   presolve.
-// - status() 0 with secondary status 2, 3 or 4 means the unscaled solution has primal or dual
-//   infeasibilities: reported as optimal with infeasibilities (5).
-// - Stopping: CLP is stopped from a ClpEventHandler (endOfIteration), CBC from a
+// - Infinity: CLP's is COIN_DBL_MAX. Bounds and right-hand sides at or beyond 1e20 are mapped
+//   to it on the way in; passed as 1e20 they would count as finite. A ranged row whose range
+//   is 1e20 or more bounds nothing and is loaded as a free row.
+// - Signals: ClpSimplex::initialSolve installs a SIGINT handler unless solve option 2 is 1;
+//   every CLP run here sets it, CBC's LP solver included.
+// - Presolve discards a starting basis: with a basis from a file (or the previous run) and
+//   ADVIND 1 or 2 the run goes without presolve.
+// - Status: status() 0 with secondary status 2, 3 or 4 means the unscaled solution is
+//   infeasible (optimal with infeasibilities, 5); 1 with secondary 1 is the dual objective
+//   limit; 3 with secondary 9 the time limit; 5 an event handler's stop.
+// - Duals: CLP's row duals and reduced costs are in the user's sense, dj = c - A'pi, for
+//   minimization and maximization alike: passed through unchanged.
+// - Stopping: CLP stops from a ClpEventHandler (endOfIteration returns 0), CBC from a
 //   CbcEventHandler (node). Stopping CBC from its LP solver's handler leaves CBC with a wrong
-//   status. Event handlers are cloned, so their state lives in the problem object.
-// - Output: CLP and CBC print through CoinMessageHandler; both handlers are replaced by ones
-//   that forward lines to the log channel. CBC's log levels stay at 1 or less (higher levels
-//   print node and strong-branching lines to stdout directly), and CglClique's own reports are
-//   switched off.
-// - CbcMain0/1 keep global state and print to stdout: CbcModel is driven directly instead.
-// - CbcModel::setBreakEven(0.0) aborts the process; values are validated before they reach CBC.
-// - Without a solution CbcModel::getObjValue() is +-1e50: the solution count decides.
-// - The fixed MILP is an LP with every integer column fixed at round(x*) and marked continuous.
+//   status, so a stop asked during CBC's LP solves waits for the next node. CBC sends no node
+//   event for a problem it closes at the root. Handlers are cloned: their state lives outside.
+// - Output: CLP and CBC print through CoinMessageHandler; both handlers (CBC's and its LP
+//   solver's, set after CbcModel is built) are replaced by ones that forward lines to the log
+//   channel. CBC's log level stays at 1 or less (above, it prints node and strong-branching
+//   lines to stdout itself), CglClique's reports are off, and the barrier runs at log level 0
+//   (its Cholesky factorization prints to stdout at any level above).
+// - CbcMain0/1 keep global state and print to stdout: CbcModel is driven directly, with
+//   CbcStrategyDefault's preprocessing and the cut generators and heuristics chosen here.
+//   CBC's preprocessing does not carry special ordered sets, so it is off when there are sets.
+// - CbcModel::setBreakEven(0.0) aborts the process, and an integrality tolerance of 0 leaves no
+//   value integral: values are validated before they reach CBC.
+// - Without a solution getObjValue() is +-1e50: the solution count decides. A problem without
+//   integer columns or sets gets no solution from CBC at all, so CLP solves it.
+// - CBC's cutoff is in the minimization sense; CUTLO is negated for a maximization.
+// - The fixed MILP is the LP with every integer column fixed at round(x*) (and the zero members
+//   of special ordered sets at zero), re-solved by CLP.
 // - unboundedRay() / infeasibilityRay() return arrays the caller deletes with delete[].
-// - COIN's basis reader silently ignores a file whose names do not match, and its MPS writers
-//   emit no integer markers, no OBJSENSE and wrong maximization problems: both file formats
-//   have their own reader and writer here.
-// - Duals: CLP's row duals and reduced costs are in the user's objective sense, dj = c - A'pi,
-//   for minimization and maximization alike.
+// - Files: COIN's basis reader silently ignores a file whose names do not match, and its MPS
+//   writers emit no integer markers or OBJSENSE and write maximization problems wrongly, so
+//   both formats have their own reader and writer here. COIN's MPS reader (and with it the clp
+//   and cbc commands) notes OBJSENSE MAX and ignores it: those commands need -maximize.
 #pragma once
 
 #include <cstdio>

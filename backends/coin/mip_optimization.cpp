@@ -245,6 +245,7 @@ void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   handler.setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
   StopState stop;
   stop.env = env;
+  stop.wherefrom = 101;
   ClpStopHandler events(&stop);
   model->passInEventHandler(&events);
   ClpSolve options = lpSolveOptions(env, true);
