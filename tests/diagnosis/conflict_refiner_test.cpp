@@ -2,6 +2,8 @@
 // conflict must be infeasible and irreducible, checked on fresh models.
 #include <gtest/gtest.h>
 
+#include <ClpEventHandler.hpp>
+#include <CoinMessageHandler.hpp>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -107,7 +109,10 @@ TEST(Conflict, WorksWithoutAPriorSolveAndLeavesTheModelAlone) {
 
 TEST(Conflict, IsSilentAndInstallsNoSignalHandler) {
   auto model = makeModel(randomInfeasibleLp(60, 40, 7));
-  model->setLogLevel(4);  // the caller's own level must not leak into the copy's solves
+  // A caller's handler that prints everything, to standard output: the copy must not use it.
+  CoinMessageHandler loud;
+  model->passInMessageHandler(&loud);
+  model->setLogLevel(4);
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);
   ::testing::internal::CaptureStdout();
@@ -122,6 +127,28 @@ TEST(Conflict, IsSilentAndInstallsNoSignalHandler) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "");
   EXPECT_EQ(before.sa_handler, after.sa_handler);
+  EXPECT_EQ(loud.logLevel(), 4);
+}
+
+// Stops every optimization at its first iteration, as a caller's stop callback may.
+class StopAtOnce : public ClpEventHandler {
+ public:
+  int event(Event which) override { return which == endOfIteration ? 0 : -1; }
+  ClpEventHandler* clone() const override { return new StopAtOnce(*this); }
+};
+
+TEST(Conflict, CallerStopAndLimitsDoNotReachItsSolves) {
+  auto model = makeModel(randomInfeasibleLp(60, 40, 11));
+  model->dual();
+  ASSERT_EQ(model->status(), 1);
+  const StopAtOnce stop;
+  model->passInEventHandler(&stop);
+  model->setMaximumIterations(0);
+  model->setDualObjectiveLimit(-1.0);
+  Conflict conflict;
+  ASSERT_TRUE(cpxcoin::refineConflict(*model, 10.0, &conflict));
+  EXPECT_EQ(conflict.status, cpxcoin::kConflictMinimal);
+  expectIrreducibleInfeasible(*model, conflict);
 }
 
 class RandomConflict : public ::testing::Test {
@@ -148,6 +175,17 @@ TEST_F(RandomConflict, TimeLimitStopsEarlyWithAnInfeasibleSet) {
     ASSERT_TRUE(cpxcoin::refineConflict(*model_, limit, &conflict)) << limit;
     EXPECT_EQ(conflict.status, cpxcoin::kConflictStoppedEarly) << limit;
     EXPECT_FALSE(subsystemFeasible(*model_, conflict, -1)) << limit;
+  }
+}
+
+// A limit that runs out part of the way through leaves the constraint under test in the set.
+TEST_F(RandomConflict, TimeLimitMidwayLeavesAnInfeasibleSet) {
+  for (double limit : {0.002, 0.005, 0.01}) {
+    Conflict conflict;
+    ASSERT_TRUE(cpxcoin::refineConflict(*model_, limit, &conflict)) << limit;
+    EXPECT_FALSE(subsystemFeasible(*model_, conflict, -1)) << limit;
+    if (conflict.status == cpxcoin::kConflictMinimal)
+      expectIrreducibleInfeasible(*model_, conflict);
   }
 }
 

@@ -1,6 +1,7 @@
 // The diverging index after unbounded and infeasible results.
 #include <gtest/gtest.h>
 
+#include <ClpEventHandler.hpp>
 #include <tuple>
 
 #include "diagnosis/diagnosis.h"
@@ -49,6 +50,25 @@ TEST_P(Unbounded, NamesAVariableOfTheRay) {
 INSTANTIATE_TEST_SUITE_P(Solves, Unbounded,
                          ::testing::Combine(::testing::Values(Method::kDual, Method::kPrimal),
                                             ::testing::Bool()));
+
+class StopAtOnce : public ClpEventHandler {
+ public:
+  int event(Event which) override { return which == endOfIteration ? 0 : -1; }
+  ClpEventHandler* clone() const override { return new StopAtOnce(*this); }
+};
+
+// After a dual simplex the index comes from a solve of a copy, which the caller's stop
+// callback and iteration limit must not reach.
+TEST(UnboundedAfterDual, CopyIgnoresCallerStopAndLimits) {
+  auto model = makeModel(unboundedInColumn0());
+  ASSERT_EQ(solve(*model, Method::kDual, false), 2);
+  const StopAtOnce stop;
+  model->passInEventHandler(&stop);
+  model->setMaximumIterations(0);
+  int row = -7, col = -7;
+  ASSERT_TRUE(cpxcoin::divergingIndex(*model, &row, &col));
+  EXPECT_EQ(col, 0);
+}
 
 TEST(Infeasible, DualNamesAVariableItCouldNotRepair) {
   auto model = makeModel(infeasible());

@@ -9,10 +9,10 @@
 // feasible, so each solve is a warm-started dual simplex that either repairs the primal
 // infeasibilities or ends with a Farkas ray. CLP's dual simplex, warm-started on a changed
 // model, now and then calls a feasible system infeasible; so "infeasible" is believed only
-// when the ray checks out as a proof over the current bounds (below), and a primal simplex
-// settles every other case. Constraints outside the support of a proof play no part in it,
-// so they all leave at once (confirmed by one more solve); on random LPs this removes most
-// rows before the one-at-a-time filter starts.
+// when the ray checks out as a proof over the current bounds (below), "feasible" only when
+// the point found satisfies them, and a primal simplex settles every other case. Constraints
+// outside the support of a proof play no part in it, so they all leave at once (confirmed by one
+// more solve); on random LPs this removes most rows before the one-at-a-time filter starts.
 //
 // The proof: with y the ray and d = A^T y, the rows give d x = y A x <= U and the column
 // bounds give d x >= L; L > U is a contradiction. U takes row i's upper side where y_i > 0
@@ -40,6 +40,14 @@ constexpr int kPrimalInfeasible = 1;
 
 // A ray entry this small next to the ray's largest is a zero of the proof.
 constexpr double kRayZero = 1e-9;
+
+// Warm starts of the dual simplex keep CLP's work areas and factorization from one solve to
+// the next (startFinishOptions 1 + 2 + 4): the filter changes bounds only, never the basis'
+// membership, and this halves the time of a refinement.
+constexpr int kKeepWorkAreas = 7;
+
+// A point fits the bounds within this, relative to the size of the terms.
+constexpr double kFitTolerance = 1e-6;
 
 // L - U must exceed rounding noise by this much, relative to the size of the terms.
 constexpr double kProofMargin = 1e-9;
@@ -99,6 +107,8 @@ class ConflictSearch {
  private:
   Verdict solve();
   Verdict solveOnce();
+  Verdict verdictOfLastSolve();
+  bool solutionFits() const;
   bool proven();
   bool hasCrossedBounds() const;
 
@@ -167,14 +177,52 @@ Verdict ConflictSearch::solve() {
 }
 
 Verdict ConflictSearch::solveOnce() {
-  lp_->dual();
-  if (lp_->status() == kOptimal) return Verdict::kFeasible;
-  if (lp_->status() == kPrimalInfeasible && proven()) return Verdict::kInfeasible;
-  if (deadline_.passed()) return Verdict::kUndecided;
+  lp_->dual(0, kKeepWorkAreas);
+  const Verdict verdict = verdictOfLastSolve();
+  if (verdict != Verdict::kUndecided || deadline_.passed()) return verdict;
   lp_->primal();
-  if (lp_->status() == kOptimal) return Verdict::kFeasible;
+  return verdictOfLastSolve();
+}
+
+// Neither of CLP's answers is taken on trust: "feasible" needs a point that satisfies the
+// current bounds, "infeasible" a proof.
+Verdict ConflictSearch::verdictOfLastSolve() {
+  if (lp_->status() == kOptimal && solutionFits()) return Verdict::kFeasible;
   if (lp_->status() == kPrimalInfeasible && proven()) return Verdict::kInfeasible;
   return Verdict::kUndecided;
+}
+
+bool ConflictSearch::solutionFits() const {
+  const double* x = lp_->getColSolution();
+  if (x == nullptr) return false;
+  const double* colLower = lp_->getColLower();
+  const double* colUpper = lp_->getColUpper();
+  for (int j = 0; j < cols_; ++j) {
+    const double tolerance = kFitTolerance * std::max(1.0, std::fabs(x[j]));
+    if (x[j] < colLower[j] - tolerance || x[j] > colUpper[j] + tolerance) return false;
+  }
+  std::vector<double> activity(rows_, 0.0);
+  std::vector<double> size(rows_, 0.0);
+  const CoinPackedMatrix& matrix = *lp_->matrix();
+  const CoinBigIndex* start = matrix.getVectorStarts();
+  const int* length = matrix.getVectorLengths();
+  const int* index = matrix.getIndices();
+  const double* value = matrix.getElements();
+  for (int j = 0; j < cols_; ++j) {
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      activity[index[k]] += value[k] * x[j];
+      size[index[k]] += std::fabs(value[k] * x[j]);
+    }
+  }
+  const double* rowLower = lp_->getRowLower();
+  const double* rowUpper = lp_->getRowUpper();
+  for (int i = 0; i < rows_; ++i) {
+    const double tolerance = kFitTolerance * std::max(1.0, size[i]);
+    if (activity[i] < rowLower[i] - tolerance || activity[i] > rowUpper[i] + tolerance) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Keeps the last solve's ray (with entries negligible next to its largest set to zero) and
