@@ -59,6 +59,8 @@ std::vector<SmallCase> smallCases() {
       {"FixedColumn", {{{1, 1}}, {-kInf}, {1}, {2, 0}, {2, 10}, {0, 0}}, {0}, {0, 1}, {4, 4}, true},
       // A column whose bounds cross is a conflict of its own.
       {"CrossedBounds", {{{1, 1}}, {-kInf}, {4}, {0, 3}, {1, 2}, {1, 1}}, {}, {1}, {3}, true},
+      // No rows at all, and a column whose bounds cross.
+      {"NoRows", {{}, {}, {}, {0, 2}, {1, 1}, {1, 1}}, {}, {1}, {3}, true},
       // Ranged and equality rows: 2 <= x + y <= 3, x - y = 4, x <= 3, y >= 0 has two conflicts.
       {"RangedAndEquality",
        {{{1, 1}, {1, -1}}, {2, 4}, {3, 4}, {0, 0}, {3, kInf}, {1, -1}},

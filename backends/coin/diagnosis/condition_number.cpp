@@ -167,14 +167,18 @@ bool estimateConditionNumber(ClpSimplex& model, double* kappa) {
   if (flags.basicCount != rows) return false;
   const double normB = basisOneNorm(*matrix, flags);
 
-  CoinFactorization factor;
-  factor.messageLevel(0);
-  if (factor.factorize(*matrix, flags.row.data(), flags.col.data()) != 0) return false;
-  BasisSolver solver(factor, rows);
-  const double estimate = normB * inverseOneNormEstimate(solver, rows);
-  if (!std::isfinite(estimate)) return false;
-  *kappa = estimate;
-  return true;
+  try {
+    CoinFactorization factor;
+    factor.messageLevel(0);
+    if (factor.factorize(*matrix, flags.row.data(), flags.col.data()) != 0) return false;
+    BasisSolver solver(factor, rows);
+    const double estimate = normB * inverseOneNormEstimate(solver, rows);
+    if (!std::isfinite(estimate)) return false;
+    *kappa = estimate;
+    return true;
+  } catch (...) {  // CoinError and allocation failures alike: no estimate
+    return false;
+  }
 }
 
 }  // namespace cpxcoin

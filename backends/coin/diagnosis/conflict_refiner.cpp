@@ -41,10 +41,12 @@ constexpr int kPrimalInfeasible = 1;
 // A ray entry this small next to the ray's largest is a zero of the proof.
 constexpr double kRayZero = 1e-9;
 
-// Warm starts of the dual simplex keep CLP's work areas and factorization from one solve to
-// the next (startFinishOptions 1 + 2 + 4): the filter changes bounds only, never the basis'
-// membership, and this halves the time of a refinement.
-constexpr int kKeepWorkAreas = 7;
+// Warm starts of the dual simplex keep CLP's work areas and factorization at the end of a solve
+// (startFinishOptions 1) and reuse them at the start of the next (+ 2 + 4): the filter changes
+// bounds only, never which variables are basic, and this halves the time of a refinement. The
+// first solve, and the first after a primal simplex, build them afresh.
+constexpr int kKeepWorkAreas = 1;
+constexpr int kReuseWorkAreas = 7;
 
 // A point fits the bounds within this, relative to the size of the terms.
 constexpr double kFitTolerance = 1e-6;
@@ -106,7 +108,7 @@ class ConflictSearch {
 
  private:
   Verdict solve();
-  Verdict solveOnce();
+  Verdict solveOnce(bool bounded);
   Verdict verdictOfLastSolve();
   bool solutionFits() const;
   bool proven();
@@ -135,6 +137,7 @@ class ConflictSearch {
   std::vector<double> ray_;  // Farkas ray of the last infeasible solve; empty when none
   int proofSign_ = 0;        // the sign that makes ray_ a proof; 0 when it is none
   bool undecided_ = false;   // a solve reached no verdict: the set may not be minimal
+  bool workAreasKept_ = false;
 };
 
 ConflictSearch::ConflictSearch(const ClpSimplex& model, double seconds)
@@ -159,7 +162,7 @@ ConflictSearch::ConflictSearch(const ClpSimplex& model, double seconds)
 
 bool ConflictSearch::start() {
   lp_->setMaximumWallSeconds(-1.0);
-  return solveOnce() == Verdict::kInfeasible;
+  return solveOnce(false) == Verdict::kInfeasible;
 }
 
 bool ConflictSearch::refine() {
@@ -171,16 +174,18 @@ bool ConflictSearch::refine() {
 Verdict ConflictSearch::solve() {
   if (deadline_.passed()) return Verdict::kUndecided;
   lp_->setMaximumWallSeconds(deadline_.clpSeconds());
-  const Verdict verdict = solveOnce();
+  const Verdict verdict = solveOnce(true);
   if (verdict == Verdict::kUndecided && !deadline_.passed()) undecided_ = true;
   return verdict;
 }
 
-Verdict ConflictSearch::solveOnce() {
-  lp_->dual(0, kKeepWorkAreas);
+Verdict ConflictSearch::solveOnce(bool bounded) {
+  lp_->dual(0, workAreasKept_ ? kReuseWorkAreas : kKeepWorkAreas);
+  workAreasKept_ = true;
   const Verdict verdict = verdictOfLastSolve();
-  if (verdict != Verdict::kUndecided || deadline_.passed()) return verdict;
+  if (verdict != Verdict::kUndecided || (bounded && deadline_.passed())) return verdict;
   lp_->primal();
+  workAreasKept_ = false;
   return verdictOfLastSolve();
 }
 
@@ -231,7 +236,7 @@ bool ConflictSearch::proven() {
   ray_.clear();
   proofSign_ = 0;
   std::unique_ptr<double[]> ray(lp_->infeasibilityRay());
-  if (ray) {
+  if (ray && rows_ > 0) {
     const double largest = *std::max_element(ray.get(), ray.get() + rows_, [](double a, double b) {
       return std::fabs(a) < std::fabs(b);
     });
