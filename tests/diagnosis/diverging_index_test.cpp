@@ -51,6 +51,31 @@ INSTANTIATE_TEST_SUITE_P(Solves, Unbounded,
                          ::testing::Combine(::testing::Values(Method::kDual, Method::kPrimal),
                                             ::testing::Bool()));
 
+// CLP names a slack by an index at or past the column count; the caller gets it as a row. An
+// entering variable that is basic cannot be one that diverges, and the index is then found
+// afresh.
+TEST(UnboundedAfterPrimal, SlackIsReportedAsRow) {
+  auto model = makeModel(unboundedAlongAnyOf());
+  ASSERT_EQ(solve(*model, Method::kPrimal, false), 2);
+  ASSERT_NE(model->getRowStatus(1), ClpSimplex::basic);  // the equality row
+  model->setSequenceIn(model->numberColumns() + 1);
+  int row = -7, col = -7;
+  ASSERT_TRUE(cpxcoin::divergingIndex(*model, &row, &col));
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(col, -1);
+}
+
+TEST(UnboundedAfterPrimal, BasicEnteringVariableIsNotTrusted) {
+  auto model = makeModel(unboundedInColumn0());
+  ASSERT_EQ(solve(*model, Method::kPrimal, false), 2);
+  ASSERT_EQ(model->getRowStatus(1), ClpSimplex::basic);
+  model->setSequenceIn(model->numberColumns() + 1);
+  int row = -7, col = -7;
+  ASSERT_TRUE(cpxcoin::divergingIndex(*model, &row, &col));
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, -1);
+}
+
 class StopAtOnce : public ClpEventHandler {
  public:
   int event(Event which) override { return which == endOfIteration ? 0 : -1; }
