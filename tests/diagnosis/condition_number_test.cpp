@@ -53,8 +53,9 @@ class ConditionNumber : public ::testing::TestWithParam<Case> {};
 TEST_P(ConditionNumber, MatchesDenseInverse) {
   const auto& [named, method, presolve] = GetParam();
   auto model = makeModel(named.lp);
+  const CoinPackedMatrix loaded(*model->matrix());
   ASSERT_EQ(solve(*model, method, presolve), 0);
-  const double exact = denseConditionNumber(*model);
+  const double exact = denseConditionNumber(*model, loaded);
   ASSERT_GT(exact, 0.0) << "the final status is no basis";
   double kappa = -1.0;
   ASSERT_TRUE(cpxcoin::estimateConditionNumber(*model, &kappa));

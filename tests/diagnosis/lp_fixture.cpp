@@ -30,11 +30,10 @@ std::unique_ptr<ClpSimplex> silentModel() {
   return model;
 }
 
-std::vector<std::vector<double>> denseMatrix(const ClpSimplex& model) {
-  const int rows = model.numberRows();
-  const int cols = model.numberColumns();
+std::vector<std::vector<double>> denseMatrix(const CoinPackedMatrix& m) {
+  const int rows = m.getNumRows();
+  const int cols = m.getNumCols();
   std::vector<std::vector<double>> a(rows, std::vector<double>(cols, 0.0));
-  const CoinPackedMatrix& m = *model.matrix();
   for (int j = 0; j < cols; ++j) {
     for (CoinBigIndex k = m.getVectorStarts()[j];
          k < m.getVectorStarts()[j] + m.getVectorLengths()[j]; ++k) {
@@ -158,10 +157,10 @@ std::unique_ptr<ClpSimplex> readMps(const std::string& path) {
   return model;
 }
 
-double denseConditionNumber(const ClpSimplex& model) {
+double denseConditionNumber(const ClpSimplex& model, const CoinPackedMatrix& matrix) {
   if (model.statusArray() == nullptr) return -1.0;
   const int rows = model.numberRows();
-  const auto a = denseMatrix(model);
+  const auto a = denseMatrix(matrix);
   std::vector<std::vector<double>> b(rows);
   for (int j = 0; j < model.numberColumns(); ++j) {
     if (model.getColumnStatus(j) != ClpSimplex::basic) continue;

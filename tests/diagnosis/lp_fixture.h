@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
 #include <limits>
 #include <memory>
 #include <string>
@@ -33,9 +34,10 @@ int solve(ClpSimplex& model, Method method, bool presolve);
 // A silent CLP model read from an MPS file; null when the file cannot be read.
 std::unique_ptr<ClpSimplex> readMps(const std::string& path);
 
-// ||B||_1 * ||B^-1||_1 of the basis the model's status marks, by dense Gauss-Jordan
+// ||B||_1 * ||B^-1||_1 of the basis the model's status marks, with B's columns taken from
+// `matrix` (the LP as loaded, before any solve could scale it), by dense Gauss-Jordan
 // inversion; negative when the status is no basis or the basis is singular.
-double denseConditionNumber(const ClpSimplex& model);
+double denseConditionNumber(const ClpSimplex& model, const CoinPackedMatrix& matrix);
 
 // Whether the subsystem of `model` made of the conflict's rows and column bounds, with the
 // member at position `skip` left out (rows first, then one entry per column bound, -1: none),

@@ -19,13 +19,14 @@ TEST_P(NetlibCondition, EstimateWithinTenPercentOfExact) {
   if (!std::ifstream(path).good()) GTEST_SKIP() << path << " is absent";
   auto model = readMps(path);
   ASSERT_NE(model, nullptr) << path;
+  const CoinPackedMatrix loaded(*model->matrix());
   model->dual();
   ASSERT_EQ(model->status(), 0);
   double kappa = 0.0;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(cpxcoin::estimateConditionNumber(*model, &kappa));
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  const double exact = denseConditionNumber(*model);
+  const double exact = denseConditionNumber(*model, loaded);
   ASSERT_GT(exact, 0.0);
   std::printf("%s: estimate %.6g exact %.6g (%.3f ms)\n", GetParam(), kappa, exact, took.count());
   EXPECT_NEAR(kappa, exact, 0.1 * exact);
