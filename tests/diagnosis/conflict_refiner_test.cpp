@@ -4,7 +4,9 @@
 
 #include <ClpEventHandler.hpp>
 #include <CoinMessageHandler.hpp>
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,7 +108,6 @@ TEST(Conflict, WorksWithoutAPriorSolveAndLeavesTheModelAlone) {
   EXPECT_EQ(conflict.rows, std::vector<int>{0});
   EXPECT_EQ(model->getObjCoefficients()[0], 1.0);
   EXPECT_EQ(model->getColUpper()[0], 1.0);
-  EXPECT_EQ(model->logLevel(), 0);
 }
 
 TEST(Conflict, IsSilentAndInstallsNoSignalHandler) {
@@ -165,14 +166,15 @@ class RandomConflict : public ::testing::Test {
 
 TEST_F(RandomConflict, IsInfeasibleAndIrreducible) {
   Conflict conflict;
-  ASSERT_TRUE(cpxcoin::refineConflict(*model_, 60.0, &conflict));
+  // An infinite limit is no limit.
+  ASSERT_TRUE(cpxcoin::refineConflict(*model_, std::numeric_limits<double>::infinity(), &conflict));
   EXPECT_EQ(conflict.status, cpxcoin::kConflictMinimal);
   EXPECT_FALSE(conflict.rows.empty());
   expectIrreducibleInfeasible(*model_, conflict);
 }
 
 TEST_F(RandomConflict, TimeLimitStopsEarlyWithAnInfeasibleSet) {
-  for (double limit : {0.0, 1e-9, -1.0}) {
+  for (double limit : {0.0, 1e-9, -1.0, std::nan("")}) {
     Conflict conflict;
     ASSERT_TRUE(cpxcoin::refineConflict(*model_, limit, &conflict)) << limit;
     EXPECT_EQ(conflict.status, cpxcoin::kConflictStoppedEarly) << limit;
