@@ -27,8 +27,13 @@ constexpr const char* kSolverName = "CPLEX";
 
 int instanceCount = 0;
 
+// The host's message function is host code: whatever it throws stays here.
 void tell(void* messageHandle, const char* text) {
-  if (messageHandle != nullptr) rtoprintf(messageHandle, text);
+  if (messageHandle == nullptr) return;
+  try {
+    rtoprintf(messageHandle, text);
+  } catch (...) {
+  }
 }
 
 // The solver lives on zero-filled storage, so that every field starts at zero before its

@@ -137,7 +137,8 @@ std::map<std::string, int> exportedSymbols(const std::string& library, std::stri
 
 std::string describe(const std::map<std::string, int>& symbols) {
   std::string text;
-  for (const auto& [name, count] : symbols) text += "  " + std::to_string(count) + "x " + name + "\n";
+  for (const auto& [name, count] : symbols)
+    text += "  " + std::to_string(count) + "x " + name + "\n";
   return text;
 }
 

@@ -182,7 +182,8 @@ TEST_F(ClientCallbacks, EveryMessageArrivesUnchangedWith256And1) {
   Messages messages;
   CplexMessageFunction(nullptr, "before any registration");  // dropped
   TZMCplexRegisterClientMsgCallBack(&messages);
-  const std::string texts[] = {"Iteration log . . .\n", "", "100% %s %n \t", std::string(5000, 'x')};
+  const std::string texts[] = {"Iteration log . . .\n", "", "100% %s %n \t",
+                               std::string(5000, 'x')};
   int handle = 0;
   for (const std::string& text : texts) CplexMessageFunction(&handle, text.c_str());
   ASSERT_EQ(messages.received.size(), 4u);

@@ -21,17 +21,39 @@ struct IntDefault {
 
 // The host's listing, in index order; "IVSCAL" is listed at 32 although it is stored fourth.
 const IntDefault kIntDefaults[] = {
-    {1, "IALG", 0},          {2, "IFPRES", 1},      {3, "IFSCAL", 0},
-    {4, "ITRLOG", 1},        {5, "ICRASH", 0},      {6, "WSTART", 0},
-    {7, "DEVEX", 0},         {8, "REPORT", 0},      {9, "IPSLCT", 1},
-    {10, "RELMIP", 0},       {11, "FIXMIP", 0},     {12, "MAXNODE", 10000000},
-    {13, "PERIND", 0},       {14, "NODESELECTION", 1}, {15, "KAPPA", 0},
-    {16, "MIPLOG", 100},     {17, "CUTSTRATEGY", 0}, {18, "ITLIM", 10000000},
-    {19, "REINV", 0},        {20, "MIPDISPLAY", 2}, {21, "BRDIR", 0},
-    {22, "VARSEL", 0},       {23, "HEURFREQ", 0},   {24, "COVERS", 0},
-    {25, "FLOWCOVERS", 0},   {26, "GUBCOVERS", 0},  {27, "IMPLBD", 0},
-    {28, "PROBE", 0},        {29, "INTSOLLIM", 10000000}, {30, "PRICELIM", 0},
-    {31, "PPRIIND", 0},      {32, "IVSCAL", 1},     {33, "RANKID", -1},
+    {1, "IALG", 0},
+    {2, "IFPRES", 1},
+    {3, "IFSCAL", 0},
+    {4, "ITRLOG", 1},
+    {5, "ICRASH", 0},
+    {6, "WSTART", 0},
+    {7, "DEVEX", 0},
+    {8, "REPORT", 0},
+    {9, "IPSLCT", 1},
+    {10, "RELMIP", 0},
+    {11, "FIXMIP", 0},
+    {12, "MAXNODE", 10000000},
+    {13, "PERIND", 0},
+    {14, "NODESELECTION", 1},
+    {15, "KAPPA", 0},
+    {16, "MIPLOG", 100},
+    {17, "CUTSTRATEGY", 0},
+    {18, "ITLIM", 10000000},
+    {19, "REINV", 0},
+    {20, "MIPDISPLAY", 2},
+    {21, "BRDIR", 0},
+    {22, "VARSEL", 0},
+    {23, "HEURFREQ", 0},
+    {24, "COVERS", 0},
+    {25, "FLOWCOVERS", 0},
+    {26, "GUBCOVERS", 0},
+    {27, "IMPLBD", 0},
+    {28, "PROBE", 0},
+    {29, "INTSOLLIM", 10000000},
+    {30, "PRICELIM", 0},
+    {31, "PPRIIND", 0},
+    {32, "IVSCAL", 1},
+    {33, "RANKID", -1},
 };
 
 struct RealDefault {
@@ -41,8 +63,8 @@ struct RealDefault {
 };
 
 const RealDefault kRealDefaults[] = {
-    {1, "ZTOLZE", 1e-6}, {2, "ZTCOST", 1e-6}, {3, "BTTOL", 0.9999}, {4, "ZTOLDA", 1e-9},
-    {5, "OPTCA", 0.0},   {6, "OPTCR", 1e-5},  {7, "ZTOLIS", 1e-6},  {8, "ZTOLPV", 1e-9},
+    {1, "ZTOLZE", 1e-6}, {2, "ZTCOST", 1e-6},  {3, "BTTOL", 0.9999}, {4, "ZTOLDA", 1e-9},
+    {5, "OPTCA", 0.0},   {6, "OPTCR", 1e-5},   {7, "ZTOLIS", 1e-6},  {8, "ZTOLPV", 1e-9},
     {9, "ZTOLRP", 1e-6}, {10, "ZTOLRI", 0.01}, {11, "PERCUT", 1e-4}, {12, "CUTLO", -1e15},
 };
 
@@ -178,9 +200,10 @@ TEST(ParameterIndex, NullBuffersAreSkipped) {
 // Names match byte for byte: no case folding, no trimming, no prefixes, no extensions.
 TEST(ParameterNames, OnlyTheExactNameMatches) {
   TZMCplex s;
-  const char* const near[] = {"ialg", "IALG ", " IALG", "IAL", "IALGX", "", "Ialg", "ZTOLZ",
-                              "ZTOLZE ", "ztolze", "logdir", "LOGDIR ", "LOGDI", "LOGDIRS",
-                              "NODESELECTIONS", "I\xc3\x84LG", nullptr};
+  const char* const near[] = {
+      "ialg",  "IALG ",   " IALG",          "IAL",         "IALGX",  "",
+      "Ialg",  "ZTOLZ",   "ZTOLZE ",        "ztolze",      "logdir", "LOGDIR ",
+      "LOGDI", "LOGDIRS", "NODESELECTIONS", "I\xc3\x84LG", nullptr};
   for (const char* name : near) {
     SCOPED_TRACE(name == nullptr ? "(null)" : name);
     EXPECT_EQ(s.validParam(name), RTSolver::invalidParam);
