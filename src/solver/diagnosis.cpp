@@ -55,8 +55,7 @@ void TZMCplex::writeConflictReport() {
   if (CPXrefineconflict(env, lp, &numRows, &numColumns) != 0) return;
 
   std::vector<int> rowIndex(std::max(numRows, 0)), rowBoundStatus(std::max(numRows, 0));
-  std::vector<int> columnIndex(std::max(numColumns, 0)),
-      columnBoundStatus(std::max(numColumns, 0));
+  std::vector<int> columnIndex(std::max(numColumns, 0)), columnBoundStatus(std::max(numColumns, 0));
   int conflictStatus = 0;
   if (CPXgetconflict(env, lp, &conflictStatus, dataOrNull(rowIndex), dataOrNull(rowBoundStatus),
                      &numRows, dataOrNull(columnIndex), dataOrNull(columnBoundStatus),
@@ -69,7 +68,8 @@ void TZMCplex::writeConflictReport() {
 
   // A conflict replaces whatever the file held, an empty one empties it.
   if (openReport(std::ios_base::out | std::ios_base::trunc)) {
-    for (int k = 0; k < numColumns; ++k) reportStream << "C" << std::to_string(columnIndex[k]) << "\n";
+    for (int k = 0; k < numColumns; ++k)
+      reportStream << "C" << std::to_string(columnIndex[k]) << "\n";
     for (int k = 0; k < numRows; ++k) reportStream << "R" << std::to_string(rowIndex[k]) << "\n";
   }
   reportStream.close();

@@ -59,8 +59,8 @@ void TZMCplex::optimizeInteger() {
     std::fputs("Failed to copy variable types.\n", stderr);
   }
   // Also without sets: a count of 0 removes any sets the problem may hold.
-  CPXcopysos(env, lp, numSos, numSosNz, dataOrNull(sosType), dataOrNull(sosBeg),
-             dataOrNull(sosInd), dataOrNull(sosWeight), /*sosname=*/nullptr);
+  CPXcopysos(env, lp, numSos, numSosNz, dataOrNull(sosType), dataOrNull(sosBeg), dataOrNull(sosInd),
+             dataOrNull(sosWeight), /*sosname=*/nullptr);
   if (CPXmipopt(env, lp) != 0) std::fputs("Failed to optimize MIP.\n", stderr);
   // The LP step then optimizes the problem with every integer column fixed at its value, so the
   // duals and reduced costs returned are those of the fixed problem.

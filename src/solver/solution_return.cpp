@@ -41,15 +41,12 @@ void TZMCplex::writeOptimalSummary() {
   rtocvgsum_set_real_item(summary, "FINAL_OBJ", objectiveValue);
   rtocvgsum_set_int_item(summary, "NUM_ITER", iterationCount);
 
-  writeLogLine(" Optimal objective = " +
-               significantText(objectiveValue) + "\n");
+  writeLogLine(" Optimal objective = " + significantText(objectiveValue) + "\n");
   if (intValue(vexlin::IntParam::KAPPA) == 1) {
     double kappa = 0.0;
     const bool known = CPXgetdblquality(env, lp, &kappa, CPX_KAPPA) == 0;
     writeLogLine(" Condition number = " +
-                 (known ? significantText(kappa)
-                        : std::string("unavailable")) +
-                 "\n");
+                 (known ? significantText(kappa) : std::string("unavailable")) + "\n");
   }
   // The next major iteration may start from this basis; only optimal iterations write it.
   CPXmbasewrite(env, lp, basisFileName.c_str());

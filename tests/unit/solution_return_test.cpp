@@ -66,7 +66,7 @@ struct WindowCase {
 
 TEST_F(PhaseTest, OnlyAFirstValueStrictlyInsideTheWindowLetsTheSolutionThrough) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const WindowCase cases[] = {{1e12, false},          {-1e12, false},         {nan, false},
+  const WindowCase cases[] = {{1e12, false},          {-1e12, false},          {nan, false},
                               {999999999999.0, true}, {-999999999999.0, true}, {0.0, true}};
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.first);
