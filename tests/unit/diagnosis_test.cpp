@@ -41,7 +41,7 @@ class DiagnosisTest : public PhaseTest, public ::testing::WithParamInterface<Rep
  protected:
   void SetUp() override {
     PhaseTest::SetUp();
-    report = testing::TempDir() + "vexlin_diagnosis_" + GetParam().name + ".inf";
+    report = tempPath(std::string("diagnosis_") + GetParam().name + ".inf");
     std::remove(report.c_str());
     inspect.setReportFile(report);
   }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST_F(PhaseTest, MissingDirectoryWritesNothingAndTheNextReportStillWorks) {
-  const std::string missing = testing::TempDir() + "vexlin_no_such_dir/iter.inf";
+  const std::string missing = tempPath("no_such_dir/iter.inf");
   inspect.setReportFile(missing);
   optdouble::script().ijdivRow = 5;
   inspect.diagnose();
@@ -129,7 +129,7 @@ TEST_F(PhaseTest, MissingDirectoryWritesNothingAndTheNextReportStillWorks) {
   EXPECT_EQ(readFile(missing), "<missing>");
 
   // A later open on a good name clears the failed state.
-  const std::string good = testing::TempDir() + "vexlin_after_missing.inf";
+  const std::string good = tempPath("after_missing.inf");
   std::remove(good.c_str());
   inspect.setReportFile(good);
   optdouble::script().result.clear();
@@ -151,7 +151,7 @@ TEST(Diagnosis, ReportIgnoresTheGlobalNumericLocale) {
     TZMCplex solver;  // its stream is born with the grouping locale
     TZMCplexInspector inspect(solver);
     inspect.openProblem(1, 1);
-    const std::string report = testing::TempDir() + "vexlin_locale.inf";
+    const std::string report = tempPath("locale.inf");
     std::remove(report.c_str());
     inspect.setReportFile(report);
     optdouble::script().result["CPXgetijdiv"] = CPXERR_NO_SOLN;

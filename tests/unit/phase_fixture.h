@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "optimizer_double.h"
 #include "refhost/convergence_summary.h"
 #include "solver/tzmcplex.h"
+
+/// A file name of this process in the test's temporary directory, so parallel runs never meet.
+inline std::string tempPath(const std::string& name) {
+  return testing::TempDir() + "vexlin_" + std::to_string(getpid()) + "_" + name;
+}
 
 struct PhaseOut {
   int request = -100, completed = -100, outcome = -100;

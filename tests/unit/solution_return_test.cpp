@@ -116,7 +116,7 @@ TEST(SolutionReturn, WithoutColumnsTheMultipliersCountWhenTheOptimizerAnswered) 
 }
 
 TEST_F(PhaseTest, OptimalSummaryFillsTheItemsTheLogAndTheBasisFile) {
-  const std::string basis = testing::TempDir() + "vexlin_summary.bss";
+  const std::string basis = tempPath("summary.bss");
   std::remove(basis.c_str());
   inspect.setBasisFile(basis);
   optdouble::script().itcnt = 17;
