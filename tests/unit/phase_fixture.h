@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fake_model.h"
-#include "inspector.h"
 #include "optimizer_double.h"
 #include "refhost/convergence_summary.h"
 #include "solver/tzmcplex.h"
+#include "tzmcplex_inspector.h"
 
 /// A file name of this process in the test's temporary directory, so parallel runs never meet.
 inline std::string tempPath(const std::string& name) {

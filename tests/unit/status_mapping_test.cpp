@@ -52,7 +52,7 @@ TEST_F(PhaseTest, EveryStatusGroupMapsToItsOutcomeStatusAndFollowup) {
       EXPECT_EQ(out.outcome, group.outcome);
       EXPECT_EQ(out.request, 7);
       EXPECT_EQ(out.completed, 1);
-      EXPECT_EQ(inspect.state(), 1);
+      EXPECT_EQ(TZMCplexInspector::state(solver), 1);
       EXPECT_EQ(item("STATUS"), group.status);
 
       returnSolution(followup);
@@ -215,7 +215,7 @@ class StopTest : public PhaseTest {
     EXPECT_EQ(out.request, 7);
     EXPECT_EQ(out.completed, 1);
     EXPECT_EQ(out.outcome, -100);  // not written
-    EXPECT_EQ(inspect.state(), 1);
+    EXPECT_EQ(TZMCplexInspector::state(solver), 1);
     EXPECT_EQ(item("STATUS"), 8);
     // Host units again: (v / s) * s; reduced costs and multipliers are 0.
     EXPECT_THAT(model.values, ElementsAre(250.0, 7.0));
@@ -227,7 +227,7 @@ class StopTest : public PhaseTest {
 TEST_F(StopTest, ContinuousIterationStoppedByTheClientEndsAtALimitAndTheNextStopsAtOnce) {
   const Followup f = optimize();
   // The callback wrote 8; the optimizer's 13 is a limit, whose 2 replaces it.
-  EXPECT_TRUE(inspect.stopped());
+  EXPECT_TRUE(TZMCplexInspector::stopped(solver));
   EXPECT_EQ(f, Followup::kReturn);
   EXPECT_EQ(out.outcome, 1);
   EXPECT_EQ(item("STATUS"), 2);
