@@ -1,6 +1,7 @@
 // Column and row names as the optimizer receives them: the host's name up to its first blank,
 // at most 1024 characters. Each name is stored in a string of its own length; a block of the
 // full width per name would cost gigabytes at a million rows and columns.
+#include <algorithm>
 #include <cstring>
 
 #include "solver/tzmcplex.h"
@@ -23,11 +24,14 @@ std::string cutName(const char* buffer, int width) {
 template <typename Provider>
 void readNamesOf(Provider* provider, int count, int width, std::vector<std::string>& names) {
   names.assign(static_cast<std::size_t>(count), std::string());
-  char buffer[kNameBuffer];
+  // Cleared once, then only as far as each name was read: clearing the whole width for every
+  // name would cost more than reading the names.
+  char buffer[kNameBuffer] = {};
   for (int k = 1; k <= count; ++k) {
-    std::memset(buffer, 0, sizeof buffer);
     provider->names(k, k, width, buffer);
-    names[k - 1] = cutName(buffer, width);
+    std::string& name = names[k - 1];
+    name = cutName(buffer, width);
+    std::memset(buffer, 0, std::min<std::size_t>(name.size() + 1, sizeof buffer));
   }
 }
 

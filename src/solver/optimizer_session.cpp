@@ -86,8 +86,8 @@ void TZMCplex::afterLoad() {
   ++solveCount;
   const int report = intValue(vexlin::IntParam::REPORT);
   if (report <= 0) return;
-  mpsFileName = vexlin::composeMpsFileName(logDirectory(params),
-                                           intValue(vexlin::IntParam::RANKID), solveCount);
+  mpsFileName = vexlin::composeMpsFileName(logDirectory(params), intValue(vexlin::IntParam::RANKID),
+                                           solveCount);
   CPXwriteprob(env, lp, mpsFileName.c_str(), "MPS");
   // 1 asks for one dump; a larger value for one in every major iteration.
   if (report == 1) params.intValues[static_cast<int>(vexlin::IntParam::REPORT)] = 0;

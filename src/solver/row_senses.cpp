@@ -18,11 +18,17 @@ void TZMCplex::buildRowSenses(EqnProvider* eqns) {
     rngVal[i] = 0.0;
     const int relation = u3rgmt_c(h);
     switch (relation) {
-      case 0: rowSense[i] = 'E'; break;
+      case 0:
+        rowSense[i] = 'E';
+        break;
       case 1:
-      case 2: rowSense[i] = 'L'; break;
+      case 2:
+        rowSense[i] = 'L';
+        break;
       case 3:
-      case 4: rowSense[i] = 'G'; break;
+      case 4:
+        rowSense[i] = 'G';
+        break;
       case 5:
         rowSense[i] = 'R';
         rngVal[i] = kNoRange;

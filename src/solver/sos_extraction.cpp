@@ -52,7 +52,8 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
     if (!loadedType(types[i])) continue;
     int size = sosProvider->setSize(i);
     if (size < 0) {
-      if (badSize.add()) badSize.describe(vexlin::formatText("special ordered set %d has size %d", i, size));
+      if (badSize.add())
+        badSize.describe(vexlin::formatText("special ordered set %d has size %d", i, size));
       size = 0;
     }
     loaded.push_back(i);
@@ -60,7 +61,8 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
     total += size;
   }
   if (total > INT_MAX) {
-    std::fprintf(stderr, "vexlin: the special ordered sets hold %lld members; they are dropped and %s.\n",
+    std::fprintf(stderr,
+                 "vexlin: the special ordered sets hold %lld members; they are dropped and %s.\n",
                  total, vexlin::kNotLoaded);
     loadRefused = true;
     return;
@@ -88,8 +90,9 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
       const int column = sosInd[e];
       if (column < 1 || column > numColumns) {
         if (badMember.add()) {
-          badMember.describe(vexlin::formatText("special ordered set %d has member %d, outside 1..%d",
-                                                loaded[s], column, numColumns));
+          badMember.describe(
+              vexlin::formatText("special ordered set %d has member %d, outside 1..%d", loaded[s],
+                                 column, numColumns));
         }
         continue;
       }

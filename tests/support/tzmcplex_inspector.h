@@ -24,19 +24,10 @@ class TZMCplexInspector {
 
   /// The extraction phases of a third call in the driver's order, without the optimizer; the
   /// solver is then cleaned up and back in state 1.
-  static Extracted extract(TZMCplex& s, VarProvider* vars, EqnProvider* eqns,
-                           DerivProvider* derivs, ObjProvider* obj) {
+  static Extracted extract(TZMCplex& s, VarProvider* vars, EqnProvider* eqns, DerivProvider* derivs,
+                           ObjProvider* obj) {
     Extracted x;
-    s.loadRefused = false;
-    x.sizesAccepted = s.readSizesAndFlags(derivs, obj);
-    if (x.sizesAccepted) {
-      s.readSpecialOrderedSets(s.numVars);
-      s.readNames(vars, eqns);
-      s.allocateModelArrays();
-      s.buildRowSenses(eqns);
-      s.buildColumns(vars);
-      s.buildObjective(obj);
-    }
+    x.sizesAccepted = buildModel(s, vars, eqns, derivs, obj);
     x.numNonzeros = s.numNonzeros;
     x.numObjEntries = s.numObjEntries;
     x.numIntegerVars = s.numIntegerVars;
@@ -56,10 +47,29 @@ class TZMCplexInspector {
     x.objCoef = s.objCoef;
     x.colNames = s.colNames;
     x.rowNames = s.rowNames;
-    s.CleanUp();
-    s.state = 1;
+    finish(s);
     return x;
   }
+
+  /// The extraction phases alone; the arrays stay until finish().
+  static bool buildModel(TZMCplex& s, VarProvider* vars, EqnProvider* eqns, DerivProvider* derivs,
+                         ObjProvider* obj) {
+    s.loadRefused = false;
+    if (!s.readSizesAndFlags(derivs, obj)) return false;
+    s.readSpecialOrderedSets(s.numVars);
+    s.readNames(vars, eqns);
+    s.allocateModelArrays();
+    s.buildRowSenses(eqns);
+    s.buildColumns(vars);
+    s.buildObjective(obj);
+    return true;
+  }
+  /// Releases what buildModel built and returns the solver to state 1.
+  static void finish(TZMCplex& s) {
+    s.CleanUp();
+    s.state = 1;
+  }
+  static const std::vector<int>& matCnt(const TZMCplex& s) { return s.matCnt; }
 
   static bool loadRefused(const TZMCplex& s) { return s.loadRefused; }
   static int solveCount(const TZMCplex& s) { return s.solveCount; }

@@ -66,8 +66,7 @@ class MajorIterationTest : public ::testing::Test {
   TZMCplexInspector::Extracted extract() {
     EXPECT_EQ(call().request, 1);
     EXPECT_EQ(call().request, 9);
-    return TZMCplexInspector::extract(solver, &model.vars, &model.eqns, &model.derivs,
-                                      &model.obj);
+    return TZMCplexInspector::extract(solver, &model.vars, &model.eqns, &model.derivs, &model.obj);
   }
 
   /// Runs a major iteration and returns what it wrote on standard error.

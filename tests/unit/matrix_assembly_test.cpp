@@ -22,7 +22,8 @@ class MatrixAssemblyTest : public MajorIterationTest {
     model.addVar("big", 250.0);
     model.addVar("b", 0.0);
     model.addVar("c", 0.0);
-    for (int i = 1; i <= 10; ++i) model.addEqn("r" + std::to_string(i), RT_EQN_LE, 0.0, i == 4 ? 0.5 : 1.0);
+    for (int i = 1; i <= 10; ++i)
+      model.addEqn("r" + std::to_string(i), RT_EQN_LE, 0.0, i == 4 ? 0.5 : 1.0);
   }
 };
 
@@ -72,7 +73,8 @@ struct BadIndex {
 };
 void PrintTo(const BadIndex& c, std::ostream* os) { *os << c.label; }
 
-class BadJacobianTest : public MatrixAssemblyTest, public ::testing::WithParamInterface<BadIndex> {};
+class BadJacobianTest : public MatrixAssemblyTest,
+                        public ::testing::WithParamInterface<BadIndex> {};
 
 TEST_P(BadJacobianTest, IsRefusedBeforeItIsPlaced) {
   const BadIndex& b = GetParam();

@@ -22,11 +22,11 @@ class ModelExtractionTest : public MajorIterationTest {};
 // Five kinds of columns and one row of every relation code, plus a row the host leaves out.
 TEST_F(ModelExtractionTest, LoadedProblemIsTheHostsModelInScaledColumns) {
   model.addVar("x1 big", 250.0, 0.0, 1000.0);  // factor 100
-  model.addVar("y", 5.0, -2e20, 1e21);          // factor 1; no bounds
-  model.addVar("z", 50.0, -30.0, 1e20);         // factor 10; an upper bound of exactly 1e20
+  model.addVar("y", 5.0, -2e20, 1e21);         // factor 1; no bounds
+  model.addVar("z", 50.0, -30.0, 1e20);        // factor 10; an upper bound of exactly 1e20
   model.addVar("f", 12.0, 0.0, 100.0, RT_VAR_CONTINUOUS, /*fixed=*/1);  // factor 10
-  model.addVar("w", 99.0, -1e20, 1e25);         // factor 100; no bounds whatever the factor
-  model.addVar("last", 700.0, 0.0, 1e20);       // the last variable is never scaled
+  model.addVar("w", 99.0, -1e20, 1e25);    // factor 100; no bounds whatever the factor
+  model.addVar("last", 700.0, 0.0, 1e20);  // the last variable is never scaled
   model.addEqn("e_eq", RT_EQN_EQ, -4.0, 0.5);
   model.addEqn("e_lt", RT_EQN_LT);
   model.addEqn("e_le", RT_EQN_LE);
@@ -34,8 +34,8 @@ TEST_F(ModelExtractionTest, LoadedProblemIsTheHostsModelInScaledColumns) {
   model.addEqn("e_ge", RT_EQN_GE);
   model.addEqn("e_free", RT_EQN_FREE);
   model.addEqn("e_out", RT_EQN_LE, 0.0, 1.0, /*included=*/0);
-  model.addJac(1, 1, 2.0);   // 0.5 x 2.0 x 100
-  model.addJac(2, 3, 1.0);   // x 10
+  model.addJac(1, 1, 2.0);  // 0.5 x 2.0 x 100
+  model.addJac(2, 3, 1.0);  // x 10
   model.addJac(7, 6, 4.0);
   model.addJac(1, 2, -1.0);  // 0.5 x -1
   model.addObj(1, 3.0);
@@ -79,7 +79,6 @@ struct ObjectiveCase {
 };
 void PrintTo(const ObjectiveCase& c, std::ostream* os) { *os << c.label; }
 
-
 class ObjectiveWalkTest : public MajorIterationTest,
                           public ::testing::WithParamInterface<ObjectiveCase> {};
 
@@ -99,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ObjectiveCase{"GapGetsZero", {1, 3}, {2.0, 3.0}, 1, {2.0, 0.0, 3.0}},
         ObjectiveCase{"OutOfOrderIsNeverMatched", {3, 1}, {2.0, 3.0}, 1, {0.0, 0.0, 2.0}},
-        ObjectiveCase{"SenseMultipliesEveryCoefficient", {1, 2, 3}, {1.0, -2.0, 3.0}, -1,
-                      {-1.0, 2.0, -3.0}},
+        ObjectiveCase{
+            "SenseMultipliesEveryCoefficient", {1, 2, 3}, {1.0, -2.0, 3.0}, -1, {-1.0, 2.0, -3.0}},
         ObjectiveCase{"ColumnPastTheModelIsIgnored", {1, 4}, {5.0, 6.0}, 1, {5.0, 0.0, 0.0}},
         ObjectiveCase{"ColumnZeroBlocksTheWalk", {0, 2}, {5.0, 6.0}, 1, {0.0, 0.0, 0.0}},
         ObjectiveCase{"NoEntries", {}, {}, 1, {0.0, 0.0, 0.0}}),
@@ -118,7 +117,6 @@ struct ColumnCase {
   bool expectedMip;
 };
 void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.label; }
-
 
 class ColumnTypeTest : public MajorIterationTest,
                        public ::testing::WithParamInterface<ColumnCase> {};
@@ -144,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"IntegerZeroOneIsBinary", 0, RT_VAR_INTEGER, 0, 0.0, 1.0, 0.0, 'B', 0.0, 1.0, 1,
                    true},
         ColumnCase{"IntegerZeroTwo", 0, RT_VAR_INTEGER, 0, 0.0, 2.0, 1.0, 'I', 0.0, 2.0, 1, true},
-        ColumnCase{"BinaryWhateverItsBounds", 0, RT_VAR_BINARY, 0, 0.0, 7.0, 0.0, 'B', 0.0, 7.0,
-                   1, true},
+        ColumnCase{"BinaryWhateverItsBounds", 0, RT_VAR_BINARY, 0, 0.0, 7.0, 0.0, 'B', 0.0, 7.0, 1,
+                   true},
         ColumnCase{"FixedIntegerStaysContinuous", 0, RT_VAR_INTEGER, 1, 0.0, 9.0, 4.0, 'C', 4.0,
                    4.0, 0, false},
         ColumnCase{"FixMipRoundsHalfUp", 1, RT_VAR_INTEGER, 0, 0.0, 9.0, 2.5, 'C', 3.0, 3.0, 0,
@@ -157,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"FixMipTruncatesNegative", 1, RT_VAR_INTEGER, 0, -9.0, 9.0, -2.7, 'C', -2.0,
                    -2.0, 0, false},
         ColumnCase{"FixMipBinary", 1, RT_VAR_BINARY, 0, 0.0, 1.0, 0.6, 'C', 1.0, 1.0, 0, false},
-        ColumnCase{"OtherFixMipTypesButContinuousProblem", 2, RT_VAR_INTEGER, 0, 0.0, 2.0, 1.0,
-                   'I', 0.0, 2.0, 1, false}),
+        ColumnCase{"OtherFixMipTypesButContinuousProblem", 2, RT_VAR_INTEGER, 0, 0.0, 2.0, 1.0, 'I',
+                   0.0, 2.0, 1, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ModelExtractionTest, RelaxMipIsRelmipOne) {
@@ -173,9 +171,7 @@ TEST_F(ModelExtractionTest, RelaxMipIsRelmipOne) {
 
 // Two sets of sizes 3 and 2, the first of type 2, the second of type 1, and a set of type 3
 // between them that is skipped.
-void addTwoSets(fake::Sos& sos) {
-  sos.sets = {{2, {4, 1, 3}}, {3, {2, 5}}, {1, {5, 2}}};
-}
+void addTwoSets(fake::Sos& sos) { sos.sets = {{2, {4, 1, 3}}, {3, {2, 5}}, {1, {5, 2}}}; }
 
 TEST_F(ModelExtractionTest, SpecialOrderedSetsInHostOrderWithRunningWeights) {
   for (int j = 0; j < 5; ++j) model.addVar("v" + std::to_string(j), 0.0);
@@ -225,7 +221,6 @@ struct SosFault {
   std::vector<int> expectedInd;
 };
 void PrintTo(const SosFault& c, std::ostream* os) { *os << c.label; }
-
 
 class SosFaultTest : public MajorIterationTest, public ::testing::WithParamInterface<SosFault> {};
 
@@ -346,7 +341,6 @@ struct SizeFault {
   std::string expectedLine;
 };
 void PrintTo(const SizeFault& c, std::ostream* os) { *os << c.label; }
-
 
 class SizeFaultTest : public MajorIterationTest, public ::testing::WithParamInterface<SizeFault> {};
 

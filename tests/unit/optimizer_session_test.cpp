@@ -42,7 +42,6 @@ class OptimizerSessionTest : public MajorIterationTest {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
-
 };
 
 TEST_F(OptimizerSessionTest, CallsOfTheThirdCallUpToTheLoadInOrder) {
@@ -50,10 +49,11 @@ TEST_F(OptimizerSessionTest, CallsOfTheThirdCallUpToTheLoadInOrder) {
   runIteration();
   const std::vector<std::string> names = optdouble::callNames();
   const std::vector<std::string> opening = {
-      "CPXopenCPLEX",   "CPXsetintparam", "CPXcreateprob",  "CPXgetchannels",
-      "CPXfopen",       "CPXsetlogfile",  "CPXsetlpcallbackfunc", "CPXaddfuncdest",
-      "CPXaddfuncdest", "CPXaddfuncdest", "CPXaddfuncdest", "CPXaddfuncdest",
-      "CPXaddfuncdest", "CPXaddfuncdest", "CPXmsg"};
+      "CPXopenCPLEX",         "CPXsetintparam", "CPXcreateprob",
+      "CPXgetchannels",       "CPXfopen",       "CPXsetlogfile",
+      "CPXsetlpcallbackfunc", "CPXaddfuncdest", "CPXaddfuncdest",
+      "CPXaddfuncdest",       "CPXaddfuncdest", "CPXaddfuncdest",
+      "CPXaddfuncdest",       "CPXaddfuncdest", "CPXmsg"};
   ASSERT_GE(names.size(), opening.size());
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + opening.size()), opening);
 
@@ -132,17 +132,18 @@ TEST_P(FileNamesTest, ComposedFromLogdirAndRankid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileNamesTest,
-    ::testing::Values(
-        NamesCase{"EmptyLogdirNoRank", "", -1, "/cplex.log", "/lpsolver.inf", "/cplex.bss",
-                  "/cplex_0.mps"},
-        NamesCase{"RankTwelve", "D:/logs", 12, "D:/logs/cplex_12.log", "D:/logs/lpsolver_12.inf",
-                  "D:/logs/cplex_12.bss", "D:/logs/cplex_p12_0.mps"},
-        NamesCase{"RankZeroCountsAsSet", "", 0, "/cplex_0.log", "/lpsolver_0.inf", "/cplex_0.bss",
-                  "/cplex_p0_0.mps"},
-        NamesCase{"SeparatorAlwaysInserted", "logs/", -5, "logs//cplex.log", "logs//lpsolver.inf",
-                  "logs//cplex.bss", "logs//cplex_0.mps"},
-        NamesCase{"BackslashIsKept", "D:\\logs", 3, "D:\\logs/cplex_3.log",
-                  "D:\\logs/lpsolver_3.inf", "D:\\logs/cplex_3.bss", "D:\\logs/cplex_p3_0.mps"}),
+    ::testing::Values(NamesCase{"EmptyLogdirNoRank", "", -1, "/cplex.log", "/lpsolver.inf",
+                                "/cplex.bss", "/cplex_0.mps"},
+                      NamesCase{"RankTwelve", "D:/logs", 12, "D:/logs/cplex_12.log",
+                                "D:/logs/lpsolver_12.inf", "D:/logs/cplex_12.bss",
+                                "D:/logs/cplex_p12_0.mps"},
+                      NamesCase{"RankZeroCountsAsSet", "", 0, "/cplex_0.log", "/lpsolver_0.inf",
+                                "/cplex_0.bss", "/cplex_p0_0.mps"},
+                      NamesCase{"SeparatorAlwaysInserted", "logs/", -5, "logs//cplex.log",
+                                "logs//lpsolver.inf", "logs//cplex.bss", "logs//cplex_0.mps"},
+                      NamesCase{"BackslashIsKept", "D:\\logs", 3, "D:\\logs/cplex_3.log",
+                                "D:\\logs/lpsolver_3.inf", "D:\\logs/cplex_3.bss",
+                                "D:\\logs/cplex_p3_0.mps"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(OptimizerSessionTest, LogdirOfMaximalLengthGivesLongerNames) {

@@ -60,32 +60,31 @@ constexpr const char* kDbl = "CPXsetdblparam";
 // shows.
 TEST_F(ParamTransferTest, ThirtySixSettingsInOrderFromTheirParameters) {
   const std::vector<std::pair<const char*, int>> ints = {
-      {"IALG", 101},     {"IFPRES", 102},      {"IFSCAL", 103},      {"ITRLOG", 104},
-      {"ICRASH", 105},   {"DEVEX", 106},       {"MAXNODE", 107},     {"PERIND", 108},
-      {"NODESELECTION", 109}, {"MIPLOG", 110}, {"CUTSTRATEGY", 111}, {"ITLIM", 112},
-      {"REINV", 113},    {"MIPDISPLAY", 114},  {"BRDIR", 115},       {"VARSEL", 116},
-      {"HEURFREQ", 117}, {"COVERS", 118},      {"FLOWCOVERS", 119},  {"GUBCOVERS", 120},
-      {"IMPLBD", 121},   {"PROBE", 122},       {"INTSOLLIM", 123},   {"PRICELIM", 124},
+      {"IALG", 101},          {"IFPRES", 102},     {"IFSCAL", 103},      {"ITRLOG", 104},
+      {"ICRASH", 105},        {"DEVEX", 106},      {"MAXNODE", 107},     {"PERIND", 108},
+      {"NODESELECTION", 109}, {"MIPLOG", 110},     {"CUTSTRATEGY", 111}, {"ITLIM", 112},
+      {"REINV", 113},         {"MIPDISPLAY", 114}, {"BRDIR", 115},       {"VARSEL", 116},
+      {"HEURFREQ", 117},      {"COVERS", 118},     {"FLOWCOVERS", 119},  {"GUBCOVERS", 120},
+      {"IMPLBD", 121},        {"PROBE", 122},      {"INTSOLLIM", 123},   {"PRICELIM", 124},
       {"PPRIIND", 125}};
   for (const auto& [name, value] : ints) solver.setIntParam(name, value);
   const std::vector<std::pair<const char*, double>> reals = {
-      {"ZTCOST", 0.011}, {"ZTOLZE", 0.012}, {"BTTOL", 0.013}, {"OPTCA", 0.014},
-      {"OPTCR", 0.015},  {"ZTOLIS", 0.016}, {"ZTOLRI", 0.017}, {"PERCUT", 0.018},
-      {"CUTLO", -0.019}};
+      {"ZTCOST", 0.011}, {"ZTOLZE", 0.012}, {"BTTOL", 0.013},  {"OPTCA", 0.014}, {"OPTCR", 0.015},
+      {"ZTOLIS", 0.016}, {"ZTOLRI", 0.017}, {"PERCUT", 0.018}, {"CUTLO", -0.019}};
   for (const auto& [name, value] : reals) solver.setRealParam(name, value);
   solver.setIntParam("WSTART", 1);
 
   runIteration();
   const std::vector<Setting> expected = {
-      {kInt, 1062, 101},    {kInt, 1030, 102},   {kInt, 1001, 1},      {kInt, 1034, 103},
-      {kInt, 1019, 104},    {kInt, 1007, 105},   {kInt, 1009, 106},    {kInt, 2017, 107},
-      {kInt, 1027, 108},    {kInt, 2018, 109},   {kInt, 2013, 110},    {kInt, 2003, 111},
-      {kDbl, 1014, 0.011},  {kDbl, 1016, 0.012}, {kDbl, 2002, 0.013},  {kDbl, 2008, 0.014},
-      {kDbl, 2009, 0.015},  {kDbl, 2010, 0.016}, {kDbl, 1013, 0.017},  {kDbl, 2022, 0.018},
-      {kInt, 1006, 1},      {kInt, 1020, 112},   {kInt, 1031, 113},    {kInt, 2012, 114},
-      {kInt, 2001, 115},    {kInt, 2028, 116},   {kInt, 2031, 117},    {kInt, 2005, 118},
-      {kInt, 2040, 119},    {kInt, 2044, 120},   {kInt, 2041, 121},    {kInt, 2042, 122},
-      {kInt, 2015, 123},    {kInt, 1010, 124},   {kInt, 1029, 125},    {kDbl, 2006, -0.019}};
+      {kInt, 1062, 101},   {kInt, 1030, 102},   {kInt, 1001, 1},     {kInt, 1034, 103},
+      {kInt, 1019, 104},   {kInt, 1007, 105},   {kInt, 1009, 106},   {kInt, 2017, 107},
+      {kInt, 1027, 108},   {kInt, 2018, 109},   {kInt, 2013, 110},   {kInt, 2003, 111},
+      {kDbl, 1014, 0.011}, {kDbl, 1016, 0.012}, {kDbl, 2002, 0.013}, {kDbl, 2008, 0.014},
+      {kDbl, 2009, 0.015}, {kDbl, 2010, 0.016}, {kDbl, 1013, 0.017}, {kDbl, 2022, 0.018},
+      {kInt, 1006, 1},     {kInt, 1020, 112},   {kInt, 1031, 113},   {kInt, 2012, 114},
+      {kInt, 2001, 115},   {kInt, 2028, 116},   {kInt, 2031, 117},   {kInt, 2005, 118},
+      {kInt, 2040, 119},   {kInt, 2044, 120},   {kInt, 2041, 121},   {kInt, 2042, 122},
+      {kInt, 2015, 123},   {kInt, 1010, 124},   {kInt, 1029, 125},   {kDbl, 2006, -0.019}};
   EXPECT_EQ(settings(), expected);
   // All of them come before the load.
   const std::vector<std::string> names = optdouble::callNames();
