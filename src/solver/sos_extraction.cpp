@@ -28,16 +28,17 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
 
   std::vector<int> types(static_cast<std::size_t>(numSets));
   for (int i = 0; i < numSets; ++i) types[i] = sosProvider->setType(i);
-  const int reported = sosProvider->inqNumSetsOfType(1) + sosProvider->inqNumSetsOfType(2);
+  const long long reported = static_cast<long long>(sosProvider->inqNumSetsOfType(1)) +
+                            sosProvider->inqNumSetsOfType(2);
   const int present = static_cast<int>(std::count_if(types.begin(), types.end(), loadedType));
   // The arrays hold what both the counts and the types allow.
-  const int fits = std::max(0, std::min(reported, present));
+  const int fits = static_cast<int>(std::max(0LL, std::min<long long>(reported, present)));
   if (reported != present) {
     const std::string dropped =
         present > fits ? vexlin::formatText("the last %d of them are dropped and ", present - fits)
                        : std::string();
     std::fprintf(stderr,
-                 "vexlin: the special ordered sets count %d sets of types 1 and 2 but %d are "
+                 "vexlin: the special ordered sets count %lld sets of types 1 and 2 but %d are "
                  "typed so; %s%s.\n",
                  reported, present, dropped.c_str(), vexlin::kNotLoaded);
     loadRefused = true;
@@ -48,13 +49,16 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
   std::vector<int> loaded, sizes;
   long long total = 0;
   vexlin::BadDataReport badSize;
-  for (int i = 0; i < numSets && static_cast<int>(loaded.size()) < fits; ++i) {
+  int taken = 0;
+  for (int i = 0; i < numSets && taken < fits; ++i) {
     if (!loadedType(types[i])) continue;
-    int size = sosProvider->setSize(i);
-    if (size < 0) {
-      if (badSize.add())
+    ++taken;
+    const int size = sosProvider->setSize(i);
+    if (size < 0) {  // its members cannot be placed: the set is dropped
+      if (badSize.add()) {
         badSize.describe(vexlin::formatText("special ordered set %d has size %d", i, size));
-      size = 0;
+      }
+      continue;
     }
     loaded.push_back(i);
     sizes.push_back(size);
@@ -68,7 +72,7 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
     return;
   }
   if (badSize.any()) {
-    badSize.write("its members are dropped and the problem is not loaded");
+    badSize.write("the set is dropped and the problem is not loaded");
     loadRefused = true;
   }
 
@@ -81,8 +85,7 @@ void TZMCplex::readSpecialOrderedSets(int numColumns) {
   for (std::size_t s = 0; s < loaded.size(); ++s) {
     sosType[s] = static_cast<char>('0' + types[loaded[s]]);
     sosBeg[s] = p;
-    if (sizes[s] == 0) continue;
-    sosProvider->setMembers(loaded[s], &sosInd[p]);
+    sosProvider->setMembers(loaded[s], sosInd.data() + p);
     // Host columns count from 1; a member outside the model is dropped, so the later sets move up.
     const int end = p + sizes[s];
     int kept = p;

@@ -270,6 +270,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ModelExtractionTest, SetWithNegativeSizeIsDropped) {
+  struct NegativeSize : fake::Sos {
+    int setSize(int set) override { return set == 0 ? -4 : fake::Sos::setSize(set); }
+  } sos;
+  sos.sets = {{1, {1, 2}}, {2, {2, 3}}};
+  for (int j = 0; j < 3; ++j) model.addVar("v" + std::to_string(j), 0.0);
+  model.addEqn("e");
+  solver.setSosProvider(&sos);
+  ::testing::internal::CaptureStderr();
+  const TZMCplexInspector::Extracted x = extract();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vexlin: special ordered set 0 has size -4; the set is dropped and the problem is not "
+            "loaded.\n");
+  EXPECT_TRUE(x.loadRefused);
+  EXPECT_EQ(x.sosType, "2");
+  EXPECT_THAT(x.sosInd, ElementsAre(1, 2));
+  EXPECT_THAT(x.sosWeight, ElementsAre(1.0, 2.0));
+}
+
 TEST_F(ModelExtractionTest, NamesEndAtTheFirstBlank) {
   model.addVar("abcd efgh", 0.0);
   model.addVar("whole_name", 0.0);
