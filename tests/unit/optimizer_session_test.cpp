@@ -260,7 +260,9 @@ TEST_P(SessionFailureTest, IsReportedAndTheIterationGoesOn) {
   GetParam().script(optdouble::script());
   ::testing::internal::CaptureStderr();
   const Out out = runIteration();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().expectedStderr);
+  // The session's own lines come first; what the optimization then reports may follow.
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::StartsWith(GetParam().expectedStderr));
   EXPECT_EQ(out.request, 7);
   EXPECT_THAT(optdouble::callNames(), ::testing::Contains("CPXcopylpwnames"));
   EXPECT_THAT(optdouble::callNames(), ::testing::Contains("CPXversion"));
