@@ -63,11 +63,12 @@ std::string upper(std::string s) {
 
 // What the COIN reader does not keep: the objective sense (it ignores OBJSENSE) and the free
 // rows after the first (it drops them). A look at the file before it reads finds both; the
-// extra free rows are renamed "G" rows in a copy and turned back into free rows afterwards.
+// reader then reads a copy without the OBJSENSE section and with the extra free rows as "G"
+// rows, which become free rows again afterwards.
 struct Prescan {
   bool maximize = false;
   std::set<std::string> extraFreeRows;
-  std::string rewritten;  // the file with the extra free rows as "G" rows, when there are any
+  std::string rewritten;  // the copy, when the file needs one
 };
 
 Prescan prescan(const std::string& text) {
@@ -85,12 +86,16 @@ Prescan prescan(const std::string& text) {
     fields >> first >> second;
     const bool header = !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) &&
                         line[0] != '*';
-    if (header) {
-      section = upper(first);
-      if (section == "OBJSENSE" && !second.empty()) scan.maximize = upper(second).rfind("MAX", 0) == 0;
-    } else if (section == "OBJSENSE" && !first.empty()) {
-      scan.maximize = upper(first).rfind("MAX", 0) == 0;
-    } else if (section == "ROWS" && upper(first) == "N" && !second.empty()) {
+    if (header) section = upper(first);
+    // The sense is taken here; the section is left out of the copy, which the reader would
+    // only answer with a warning on standard output.
+    if (section == "OBJSENSE") {
+      const std::string word = upper(header ? second : first);
+      if (!word.empty()) scan.maximize = word.rfind("MAX", 0) == 0;
+      changed = true;
+      continue;
+    }
+    if (!header && section == "ROWS" && upper(first) == "N" && !second.empty()) {
       if (objectiveSeen) {
         scan.extraFreeRows.insert(second);
         line[line.find_first_not_of(" \t")] = 'G';
