@@ -23,6 +23,9 @@
 namespace refhost {
 namespace {
 
+// LOGDIR holds at most 255 characters.
+constexpr std::size_t kMaxLogDir = 255;
+
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "vexlin-host: error: %s\n", message.c_str());
   return code;
@@ -30,6 +33,11 @@ int fail(int code, const std::string& message) {
 
 // LOGDIR is what the plug-in prefixes to its file names; it must name a folder that exists.
 bool prepareLogDir(const std::string& dir, std::string& error) {
+  if (dir.size() > kMaxLogDir) {
+    error = "the log folder name has " + std::to_string(dir.size()) +
+            " characters; the plug-in takes at most " + std::to_string(kMaxLogDir);
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {

@@ -98,15 +98,27 @@ std::vector<ParameterRow> listParameters(const RTSolver& solver) {
 
 std::vector<std::string> closeNames(const std::string& name,
                                     const std::vector<std::string>& names) {
+  // The closest kind of match wins: the same name in other case, then names one edit away or
+  // containing each other, then names two edits away.
   const std::string wanted = lower(name);
-  std::vector<std::string> close;
+  std::vector<std::string> byRank[3];
   for (const auto& candidate : names) {
     const std::string c = lower(candidate);
+    const std::size_t distance = editDistance(wanted, c);
     const bool inside = wanted.size() >= 3 && (c.find(wanted) != std::string::npos ||
                                                wanted.find(c) != std::string::npos);
-    if (c == wanted || inside || editDistance(wanted, c) <= 2) close.push_back(candidate);
+    if (c == wanted) {
+      byRank[0].push_back(candidate);
+    } else if (distance == 1 || inside) {
+      byRank[1].push_back(candidate);
+    } else if (distance == 2) {
+      byRank[2].push_back(candidate);
+    }
   }
-  return close;
+  for (auto& rank : byRank) {
+    if (!rank.empty()) return rank;
+  }
+  return {};
 }
 
 bool setParameter(RTSolver& solver, const std::string& name, const std::string& value,

@@ -23,8 +23,8 @@ std::vector<ParameterRow> listParameters(const RTSolver& solver);
 bool setParameter(RTSolver& solver, const std::string& name, const std::string& value,
                   std::string& error);
 
-/// Names among `names` that look like `name`: equal but for case, one inside the other, or at
-/// most two edits away.
+/// The names among `names` closest to `name`: equal but for case; else one edit away or one
+/// inside the other; else two edits away. Empty when none is close.
 std::vector<std::string> closeNames(const std::string& name, const std::vector<std::string>& names);
 
 }  // namespace refhost
