@@ -12,8 +12,15 @@ namespace refhost {
 namespace {
 std::string number(double value) {
   if (!std::isfinite(value)) return "null";
+  if (value == 0.0) return "0";  // also for -0.0
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
   return text;
 }
 
@@ -61,7 +68,11 @@ int exitCodeFor(const IterationReport& report) {
   return kExitPluginFailure;
 }
 
-bool hasSolution(const IterationReport& report) { return !report.valuesRestored; }
+bool hasSolution(const IterationReport& report) {
+  // After an infeasible or unbounded end the values are the optimizer's last point, no solution.
+  const std::string word = statusWord(report);
+  return !report.valuesRestored && (word == "optimal" || word == "limit" || word == "stopped");
+}
 
 std::string jsonEscape(const std::string& text) {
   std::string out;
@@ -111,7 +122,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
     << "  \"final_obj\": " << (last.hasObjective ? number(last.finalObjective) : "null") << ",\n"
     << "  \"major_iterations\": " << result.iterations.size() << ",\n"
     << "  \"lp_iterations\": " << totalIterations(result) << ",\n"
-    << "  \"seconds\": " << number(result.seconds) << ",\n"
+    << "  \"seconds\": " << seconds(result.seconds) << ",\n"
     << "  \"interrupted\": " << (result.interrupted ? "true" : "false") << ",\n"
     << "  \"iterations\": [";
   for (std::size_t k = 0; k < result.iterations.size(); ++k) {
@@ -120,7 +131,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
       << statusWord(it) << "\", \"STATUS\": " << optionalInt(it.hasStatus, it.status)
       << ", \"lp_iterations\": " << optionalInt(it.hasIterations, it.lpIterations)
       << ", \"final_obj\": " << (it.hasObjective ? number(it.finalObjective) : "null")
-      << ", \"seconds\": " << number(it.seconds) << "}";
+      << ", \"seconds\": " << seconds(it.seconds) << "}";
   }
   j << "\n  ]\n}\n";
   std::ofstream out(path, std::ios::trunc);

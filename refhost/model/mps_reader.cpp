@@ -258,7 +258,7 @@ bool readMps(const std::string& path, HostModel& model, std::string& error,
   }
   model.name = mps.getProblemName();
   model.setMaximize(scan.maximize);
-  model.setObjectiveConstant(-mps.objectiveOffset());
+  model.setObjectiveConstant(0.0 - mps.objectiveOffset());  // 0.0 - : no negative zero
   addColumns(mps, model);
   addRows(mps, scan.extraFreeRows, model);
   addMatrix(mps, model);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Case {
   std::string instance;
   double optimum;
 };
+
+// What ctest shows for a case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.set << "/" << c.instance; }
 
 std::vector<Case> cases(const std::string& set) {
   std::vector<Case> out;

@@ -180,7 +180,7 @@ TEST(Outcomes, AnInfeasibleModelEndsWithExitCodeOne) {
   double status = 0.0;
   ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status));
   EXPECT_EQ(status, 7.0);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/lpsolver.inf"));  // the diagnosis report
+  EXPECT_NE(json.find("\"objective\": null"), std::string::npos) << "no solution to report";
 }
 
 TEST(WarmStart, TheSecondMajorIterationStartsFromTheBasisFile) {
