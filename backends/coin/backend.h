@@ -41,6 +41,7 @@ class ClpSimplex;
 
 namespace cpxcoin {
 struct Conflict;
+class LogChannelHandler;
 }
 
 struct cpx_channel {
@@ -54,10 +55,14 @@ struct cpx_channel {
 
 struct cpx_file {
   FILE* stream = nullptr;
+  // Environments writing to this file; closing it detaches them rather than leave them
+  // pointing at a closed file.
+  std::vector<cpx_env*> users;
 };
 
 struct cpx_env {
   cpx_env();
+  ~cpx_env();
   cpx_channel channels[4];  // results, warning, error, log
   cpx_file* logFile = nullptr;
   double params[cpxparams::kNumRanges];
@@ -115,6 +120,8 @@ struct cpx_lp {
   cpxcoin::ProblemData data;
   std::unique_ptr<cpxcoin::Basis> startBasis;
   cpxcoin::Result result;
+  // Declared before the model: CLP keeps a pointer to it for as long as the model lives.
+  std::unique_ptr<cpxcoin::LogChannelHandler> handler;
   std::vector<double> incumbent;  // integer solution of the last MIP optimization
   // The CLP model of the last LP optimization (for a MIP, the fixed LP), kept with its final
   // factorization for the diagnosis.
@@ -152,6 +159,8 @@ const char* errorText(int code);
 void send(cpx_env* env, Channel channel, const std::string& text);
 /// Formats like printf, at most 1023 characters.
 std::string format(const char* fmt, ...) CPX_PRINTF_LIKE(1, 2);
+/// Stops the environment writing to its log file.
+void detachLogFile(cpx_env* env);
 /// Reports an error on the error channel and returns its code.
 int fail(cpx_env* env, int code, const std::string& detail);
 
@@ -162,10 +171,20 @@ inline int intParam(const cpx_env* env, int id) { return static_cast<int>(param(
 /// The CLP model of `data` (infinities mapped to COIN_DBL_MAX), with its names.
 std::unique_ptr<ClpSimplex> buildClpModel(const ProblemData& data);
 
+/// Writes on the log channel which settings differing from their defaults have no effect in
+/// this library for a `mip` or an LP optimization.
+void noteIneffectiveParams(cpx_env* env, bool mip);
+
 /// The summary line of an optimization on the results channel.
 void reportSummary(cpx_env* env, const char* kind, const cpx_lp* lp, double seconds,
                    bool startBasis);
 
+/// Runs an optimization, turning every exception into an error code on the error channel.
+int guarded(cpx_env* env, int (*body)(cpx_env*, cpx_lp*), cpx_lp* lp);
+
 bool validHandles(const cpx_env* env, const cpx_lp* lp);
+
+/// Forgets the last optimization's results, model and conflict.
+void resetResults(cpx_lp* lp);
 
 }  // namespace cpxcoin

@@ -1,4 +1,5 @@
 // Message channels, their destinations, the log file and CPXmsg.
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -28,6 +29,13 @@ bool ownsChannel(const cpx_env* env, const cpx_channel* channel) {
 }
 
 }  // namespace
+
+void detachLogFile(cpx_env* env) {
+  if (env->logFile == nullptr) return;
+  auto& users = env->logFile->users;
+  users.erase(std::remove(users.begin(), users.end(), env), users.end());
+  env->logFile = nullptr;
+}
 
 std::string format(const char* fmt, ...) {
   char text[1024];
@@ -111,13 +119,14 @@ cpx_file* CPXfopen(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
   FILE* stream = std::fopen(name, mode);
   if (stream == nullptr) return nullptr;
-  auto* file = new (std::nothrow) cpx_file{stream};
+  auto* file = new (std::nothrow) cpx_file{stream, {}};
   if (file == nullptr) std::fclose(stream);
   return file;
 }
 
 int CPXfclose(cpx_file* file) {
   if (file == nullptr) return CPXERR_BAD_ARGUMENT;
+  for (cpx_env* env : file->users) env->logFile = nullptr;
   const int rc = file->stream != nullptr ? std::fclose(file->stream) : 0;
   delete file;
   return rc == 0 ? 0 : cpxcoin::kErrFailOpenWrite;
@@ -125,6 +134,14 @@ int CPXfclose(cpx_file* file) {
 
 int CPXsetlogfile(cpx_env* env, cpx_file* file) {
   if (env == nullptr) return CPXERR_NO_PROBLEM;
+  cpxcoin::detachLogFile(env);
+  if (file != nullptr) {
+    try {
+      file->users.push_back(env);
+    } catch (const std::bad_alloc&) {
+      return CPXERR_NO_MEMORY;
+    }
+  }
   env->logFile = file;
   return 0;
 }

@@ -14,6 +14,8 @@ cpx_env::cpx_env() {
   }
 }
 
+cpx_env::~cpx_env() { cpxcoin::detachLogFile(this); }
+
 namespace cpxcoin {
 
 bool validHandles(const cpx_env* env, const cpx_lp* lp) {

@@ -18,6 +18,8 @@ struct Case {
   double optimum;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.set << "/" << c.instance; }
+
 std::vector<Case> cases(const std::string& set) {
   std::vector<Case> out;
   for (const testdata::Optimum& o : testdata::readOptima(set)) {
