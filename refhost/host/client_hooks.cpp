@@ -18,7 +18,8 @@ void onInterrupt(int) {
     return;
   }
   interrupted = 1;
-  const char text[] = "\nvexlin-host: interrupted, stopping the optimizer (Ctrl-C again to abort)\n";
+  const char text[] =
+      "\nvexlin-host: interrupted, stopping the optimizer (Ctrl-C again to abort)\n";
   ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
   (void)ignored;
 }

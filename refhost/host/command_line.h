@@ -13,7 +13,7 @@ struct Options {
   bool listParams = false;
   bool quiet = false;
   bool verbose = false;
-  std::string plugin;   // empty: the default search
+  std::string plugin;  // empty: the default search
   std::string logDir = ".";
   std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE in command-line order
   int majorIterations = 1;

@@ -41,8 +41,8 @@ bool prepareLogDir(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
-    error = "cannot use " + dir + " as the log folder: " +
-            (ec ? ec.message() : std::string("not a folder"));
+    error = "cannot use " + dir +
+            " as the log folder: " + (ec ? ec.message() : std::string("not a folder"));
     return false;
   }
   return true;
@@ -127,16 +127,17 @@ int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
   solver.setSosProvider(nullptr);
   solver.setConvergenceSummary(nullptr);
   rtocvgsum_free(summary);
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.interrupted = stopRequested();
   if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
 
   const IterationReport& last = result.iterations.back();
   if (!options.quiet) printResult(result, model);
   if (!last.finished) {
-    std::fprintf(stderr, "vexlin-host: error: the plug-in did not end the major iteration "
-                 "(last request %d after %d calls)\n", last.lastRequest, last.calls);
+    std::fprintf(stderr,
+                 "vexlin-host: error: the plug-in did not end the major iteration "
+                 "(last request %d after %d calls)\n",
+                 last.lastRequest, last.calls);
   }
   std::string error;
   if (!options.resultFile.empty() && !writeResultJson(options.resultFile, result, model, error)) {
@@ -187,7 +188,8 @@ int run(int argc, char** argv) {
   static ClientStop stop;  // the plug-in keeps the pointers for the life of the process
   static ClientMessages messages;
   if (!plugin.registerStop(&stop)) {
-    std::fprintf(stderr, "vexlin-host: warning: the plug-in offers no stop callback; Ctrl-C "
+    std::fprintf(stderr,
+                 "vexlin-host: warning: the plug-in offers no stop callback; Ctrl-C "
                  "ends the process\n");
   } else {
     installInterruptHandler();

@@ -99,9 +99,7 @@ void PluginLibrary::unload() {
   // still be referenced by exit handlers.
 }
 
-const char* PluginLibrary::identity() const {
-  return identity_ != nullptr ? identity_() : nullptr;
-}
+const char* PluginLibrary::identity() const { return identity_ != nullptr ? identity_() : nullptr; }
 
 bool PluginLibrary::interfaceRow(int index, std::string& key, int& major, int& minor) const {
   if (interface_ == nullptr) return false;

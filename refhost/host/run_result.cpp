@@ -116,8 +116,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
     << "  \"status\": \"" << statusWord(last) << "\",\n"
     << "  \"outcome\": " << optionalInt(last.outcome != kOutcomeNotWritten, last.outcome) << ",\n"
     << "  \"STATUS\": " << optionalInt(last.hasStatus, last.status) << ",\n"
-    << "  \"objective\": " << (hasSolution(last) ? number(model.objectiveValue()) : "null")
-    << ",\n"
+    << "  \"objective\": " << (hasSolution(last) ? number(model.objectiveValue()) : "null") << ",\n"
     << "  \"objective_constant\": " << number(model.objectiveConstant()) << ",\n"
     << "  \"final_obj\": " << (last.hasObjective ? number(last.finalObjective) : "null") << ",\n"
     << "  \"major_iterations\": " << result.iterations.size() << ",\n"
@@ -152,8 +151,8 @@ bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& er
   // One table: a variable's value and reduced cost, an equation's activity and multiplier.
   out << "kind,name,value,marginal\n";
   for (int j = 0; j < model.numVariables(); ++j) {
-    out << "variable," << csvField(model.variableName(j)) << ',' << number(model.values()[j])
-        << ',' << number(model.reducedCosts()[j]) << '\n';
+    out << "variable," << csvField(model.variableName(j)) << ',' << number(model.values()[j]) << ','
+        << number(model.reducedCosts()[j]) << '\n';
   }
   const std::vector<double> activity = model.activities();
   for (int i = 0; i < model.numEquations(); ++i) {

@@ -14,8 +14,7 @@ constexpr int kMaxCalls = 16;
 void readSummary(const rt_cvgsum_t* summary, IterationReport& report) {
   report.hasStatus = rtocvgsum_get_int_item(summary, "STATUS", &report.status) != 0;
   report.hasIterations = rtocvgsum_get_int_item(summary, "NUM_ITER", &report.lpIterations) != 0;
-  report.hasObjective =
-      rtocvgsum_get_real_item(summary, "FINAL_OBJ", &report.finalObjective) != 0;
+  report.hasObjective = rtocvgsum_get_real_item(summary, "FINAL_OBJ", &report.finalObjective) != 0;
 }
 
 bool solutionWritten(const IterationReport& report) {
@@ -24,8 +23,8 @@ bool solutionWritten(const IterationReport& report) {
 }
 }  // namespace
 
-IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model,
-                                  ModelProviders& providers, rt_cvgsum_t* summary) {
+IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model, ModelProviders& providers,
+                                  rt_cvgsum_t* summary) {
   const auto start = std::chrono::steady_clock::now();
   IterationReport report;
   rtocvgsum_clear(summary);
@@ -51,8 +50,7 @@ IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model,
     model.values() = before;
     report.valuesRestored = true;
   }
-  report.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report;
 }
 

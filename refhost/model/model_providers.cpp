@@ -89,8 +89,8 @@ int ModelSets::inqNumSets() { return static_cast<int>(model_.sets().size()); }
 
 int ModelSets::inqNumSetsOfType(int type) {
   const auto& sets = model_.sets();
-  return static_cast<int>(
-      std::count_if(sets.begin(), sets.end(), [type](const OrderedSet& s) { return s.type == type; }));
+  return static_cast<int>(std::count_if(sets.begin(), sets.end(),
+                                        [type](const OrderedSet& s) { return s.type == type; }));
 }
 
 int ModelSets::setType(int set) {

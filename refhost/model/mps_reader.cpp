@@ -84,8 +84,8 @@ Prescan prescan(const std::string& text) {
     std::istringstream fields(line);
     std::string first, second;
     fields >> first >> second;
-    const bool header = !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) &&
-                        line[0] != '*';
+    const bool header =
+        !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) && line[0] != '*';
     if (header) section = upper(first);
     // The sense is taken here; the section is left out of the copy, which the reader would
     // only answer with a warning on standard output.
@@ -165,7 +165,8 @@ void addColumns(const CoinMpsIO& mps, HostModel& model) {
   const double* cost = mps.getObjCoefficients();
   for (int j = 0; j < mps.getNumCols(); ++j) {
     const int type = mps.isInteger(j) ? RT_VAR_INTEGER : RT_VAR_CONTINUOUS;
-    const int v = model.addVariable(mps.columnName(j), hostBound(lower[j]), hostBound(upper[j]), type);
+    const int v =
+        model.addVariable(mps.columnName(j), hostBound(lower[j]), hostBound(upper[j]), type);
     model.values()[v] = startValue(model.lower()[v], model.upper()[v]);
     if (cost[j] != 0.0) model.setObjective(v, cost[j]);
   }
@@ -205,15 +206,14 @@ void addMatrix(const CoinMpsIO& mps, HostModel& model) {
 }
 
 // After the columns, so the model's columns keep the file's order: a ranged row's slack.
-void addRangeSlacks(const CoinMpsIO& mps, const std::set<std::string>& freeRows,
-                    HostModel& model) {
+void addRangeSlacks(const CoinMpsIO& mps, const std::set<std::string>& freeRows, HostModel& model) {
   const char* sense = mps.getRowSense();
   for (int i = 0; i < mps.getNumRows(); ++i) {
     if (sense[i] != 'R' || freeRows.count(mps.rowName(i)) != 0) continue;
     const double lo = mps.getRowLower()[i], up = mps.getRowUpper()[i];
     if (lo == up) continue;
-    const int s = model.addVariable(std::string(mps.rowName(i)) + "_SLK", hostBound(lo),
-                                    hostBound(up));
+    const int s =
+        model.addVariable(std::string(mps.rowName(i)) + "_SLK", hostBound(lo), hostBound(up));
     model.values()[s] = startValue(model.lower()[s], model.upper()[s]);
     model.addTerm(i, s, -1.0);
   }

@@ -35,10 +35,9 @@ TEST(HostInquiries, NullHandlesGiveNeutralAnswers) {
 
 TEST(HostMessages, ReachTheSinkAndIgnoreNulls) {
   std::string received;
-  rt_message_sink sink{[](void* context, const char* text) {
-                         *static_cast<std::string*>(context) += text;
-                       },
-                       &received};
+  rt_message_sink sink{
+      [](void* context, const char* text) { *static_cast<std::string*>(context) += text; },
+      &received};
   rtoprintf(&sink, "first\n");
   rtoprintf(&sink, nullptr);
   rtoprintf(nullptr, "lost");

@@ -1,12 +1,13 @@
 // The host model through its providers, read the way the plug-in reads them in a major
 // iteration: values set to 0 then residuals, derivatives, objective, names, sets and handles.
+#include "refhost/model_providers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "host/wenkutils.h"
-#include "refhost/model_providers.h"
 
 namespace {
 

@@ -193,8 +193,7 @@ TEST_F(MpsFile, ObjectiveSenseConstantAndSets) {
 
   ASSERT_EQ(m.sets().size(), 2u);
   EXPECT_EQ(m.sets()[0].type, 1);
-  EXPECT_EQ(m.sets()[0].members,
-            (std::vector<int>{variable(m, "X1"), variable(m, "X3")}));
+  EXPECT_EQ(m.sets()[0].members, (std::vector<int>{variable(m, "X1"), variable(m, "X3")}));
   EXPECT_EQ(m.sets()[1].type, 2);
   EXPECT_EQ(m.sets()[1].members.size(), 3u);
 }

@@ -78,8 +78,7 @@ TEST_F(OneRow, AnswersRequestOneWithResidualsAndNineWithDerivatives) {
         v->values()[0] = v->values()[1] = 0.0;
         *request = 1;
       },
-      [&](VarProvider*, EqnProvider* e, DerivProvider* d, ObjProvider*, int* request, int*,
-          int*) {
+      [&](VarProvider*, EqnProvider* e, DerivProvider* d, ObjProvider*, int* request, int*, int*) {
         rhsSeen = -(e->residuals()[0] * e->scales()[0]);
         nonzerosSeen = d->inqNumNonzeros();  // not yet evaluated
         *request = 9;

@@ -14,9 +14,9 @@ namespace refhost {
 constexpr int kOutcomeNotWritten = -1000;
 
 struct IterationReport {
-  bool finished = false;   // request 7 came
-  int calls = 0;           // calls of iterate made
-  int lastRequest = 0;     // the last request code seen
+  bool finished = false;  // request 7 came
+  int calls = 0;          // calls of iterate made
+  int lastRequest = 0;    // the last request code seen
   int completed = 0;
   int outcome = kOutcomeNotWritten;
   bool hasStatus = false;  // "STATUS" written
@@ -32,7 +32,7 @@ struct IterationReport {
 /// Runs one major iteration. `summary` is cleared first, so its items are this iteration's.
 /// When the plug-in wrote no solution back (no outcome 0 or 1 and no stop), the values the
 /// host held before the iteration are put back: the scaled values it leaves are not host units.
-IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model,
-                                  ModelProviders& providers, rt_cvgsum_t* summary);
+IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model, ModelProviders& providers,
+                                  rt_cvgsum_t* summary);
 
 }  // namespace refhost

@@ -55,8 +55,8 @@ TEST_P(Instance, ReachesThePublishedOptimum) {
   ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
   ASSERT_TRUE(e2e::jsonNumber(json, "objective_constant", constant)) << json;
   const double linear = objective - constant;  // the published values are c·x
-  const double tolerance = (c.set == "netlib" ? kLpTolerance : kMipGap) *
-                           std::max(1.0, std::fabs(c.optimum));
+  const double tolerance =
+      (c.set == "netlib" ? kLpTolerance : kMipGap) * std::max(1.0, std::fabs(c.optimum));
   EXPECT_NEAR(linear, c.optimum, tolerance) << json;
 
   const std::string log = e2e::readFile(dir + "/logs/cplex.log");

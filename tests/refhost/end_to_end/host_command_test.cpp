@@ -1,9 +1,8 @@
 // vexlin-host run as a separate process over the real plug-in: the bundled examples, the
 // command line's errors and exit codes, its listings and output files, a warm start across
 // two major iterations, and Ctrl-C during a long integer optimization.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,7 +17,6 @@
 #include "host_process.h"
 
 namespace {
-
 
 const char* const kBanner = "======= Starting Major Iteration =======";
 const char* const kVersionLine = "CPLEX version ";
@@ -44,8 +42,8 @@ TEST(Examples, SolveToTheirKnownOptima) {
   for (const Case& c : {Case{"production.mps", 36.0}, Case{"knapsack.mps", 15.0}}) {
     SCOPED_TRACE(c.file);
     const std::string dir = e2e::freshDir(c.file);
-    const e2e::Run r = e2e::run(
-        withPlugin({"--logdir", "logs", "--result", "result.json", example(c.file)}), dir);
+    const e2e::Run r =
+        e2e::run(withPlugin({"--logdir", "logs", "--result", "result.json", example(c.file)}), dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Result: optimal"), std::string::npos) << r.out;
     const std::string json = e2e::readFile(dir + "/result.json");
@@ -77,8 +75,10 @@ TEST(Examples, SolutionFileHoldsValuesAndMultipliers) {
     const char* prefix;
     double level, marginal;
   };
-  const Row rows[] = {{"variable,DOORS,", 2.0, 0.0},   {"variable,WINDOWS,", 6.0, 0.0},
-                      {"equation,PLANT1,", 2.0, 0.0},  {"equation,PLANT2,", 12.0, 1.5},
+  const Row rows[] = {{"variable,DOORS,", 2.0, 0.0},
+                      {"variable,WINDOWS,", 6.0, 0.0},
+                      {"equation,PLANT1,", 2.0, 0.0},
+                      {"equation,PLANT2,", 12.0, 1.5},
                       {"equation,PLANT3,", 18.0, 1.0}};
   EXPECT_EQ(csv.rfind("kind,name,value,marginal\n", 0), 0u) << csv;
   for (const Row& row : rows) {
@@ -86,8 +86,7 @@ TEST(Examples, SolutionFileHoldsValuesAndMultipliers) {
     const std::size_t at = csv.find(row.prefix);
     ASSERT_NE(at, std::string::npos) << csv;
     double level = 0.0, marginal = 0.0;
-    ASSERT_EQ(std::sscanf(csv.c_str() + at + std::strlen(row.prefix), "%lf,%lf", &level,
-                          &marginal),
+    ASSERT_EQ(std::sscanf(csv.c_str() + at + std::strlen(row.prefix), "%lf,%lf", &level, &marginal),
               2);
     EXPECT_NEAR(level, row.level, 1e-9);
     EXPECT_NEAR(std::fabs(marginal), row.marginal, 1e-9);
@@ -112,15 +111,16 @@ TEST(CommandLine, ErrorsAreOneLineWithTheirExitCode) {
       {"lower-case parameter", withPlugin({"--param", "wstart=1", model}), 2, "WSTART"},
       {"unknown parameter", withPlugin({"--param", "QQQQQQQQ=1", model}), 2, "--list-params"},
       {"integer value", withPlugin({"--param", "ITLIM=ten", model}), 2, "whole number"},
-      {"integer overflow", withPlugin({"--param", "ITLIM=99999999999", model}), 2,
-       "whole number"},
+      {"integer overflow", withPlugin({"--param", "ITLIM=99999999999", model}), 2, "whole number"},
       {"real value", withPlugin({"--param", "ZTOLZE=1e-6x", model}), 2, "finite number"},
       {"param without value", withPlugin({"--param", "ITLIM", model}), 2, "NAME=VALUE"},
       {"iterations", withPlugin({"--major-iterations", "0", model}), 2, "at least 1"},
       {"long log folder", withPlugin({"--logdir", longDir, model}), 2, "255"},
       {"log folder is a file", withPlugin({"--logdir", model, model}), 2, "log folder"},
       {"missing model", withPlugin({"missing.mps"}), 2, "cannot open missing.mps"},
-      {"missing plug-in", {"--plugin", "/nonexistent/libvexlin.so", model}, 3,
+      {"missing plug-in",
+       {"--plugin", "/nonexistent/libvexlin.so", model},
+       3,
        "cannot load the plug-in"},
       {"not a plug-in", {"--plugin", "libc.so.6", model}, 3, "cannot load the plug-in"},
   };
@@ -190,10 +190,10 @@ TEST(WarmStart, TheSecondMajorIterationStartsFromTheBasisFile) {
   for (const char* wstart : {"1", "0"}) {
     SCOPED_TRACE(wstart);
     const std::string logs = std::string("logs") + wstart;
-    const e2e::Run r = e2e::run(withPlugin({"--major-iterations", "2", "--param",
-                                       std::string("WSTART=") + wstart, "--logdir", logs,
-                                       "--result", "result.json", "transport.mps"}),
-                           dir);
+    const e2e::Run r =
+        e2e::run(withPlugin({"--major-iterations", "2", "--param", std::string("WSTART=") + wstart,
+                             "--logdir", logs, "--result", "result.json", "transport.mps"}),
+                 dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string json = e2e::readFile(dir + "/result.json");
     ASSERT_TRUE(e2e::jsonNumberAt(json, "lp_iterations", 1, first)) << json;

@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace e2e {
 
@@ -52,8 +51,7 @@ pid_t start(const std::vector<std::string>& args, const std::string& dir) {
 }
 
 bool waitFor(pid_t pid, double seconds, int& exitCode) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (true) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
