@@ -1,9 +1,12 @@
 #include "client_hooks.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "install_paths.h"
 
 namespace refhost {
 
@@ -23,13 +26,39 @@ void onInterrupt(int) {
   ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
   (void)ignored;
 }
+
+int askedToStop() { return interrupted != 0 ? 1 : 0; }
+
+void printMessage(const char* text) { std::fputs(text, stdout); }
 }  // namespace
 
-bool ClientStop::ContinueSolving() { return interrupted == 0; }
+std::string clientModulePath() { return besideOrInstalled("libvexlin_host_client.so"); }
 
-int ClientMessages::DisplayMessage(const char* text, int, int) {
-  if (text != nullptr) std::fputs(text, stdout);
-  return 0;
+bool ClientModule::load(std::string& error) {
+  const std::string path = clientModulePath();
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* why = dlerror();
+    error = why != nullptr ? why : path;
+    return false;
+  }
+  return true;
+}
+
+void* ClientModule::stopObject() const {
+  using Make = void* (*)(int (*)());
+  auto make = handle_ == nullptr
+                  ? nullptr
+                  : reinterpret_cast<Make>(dlsym(handle_, "vexlin_host_stop_object"));
+  return make == nullptr ? nullptr : make(askedToStop);
+}
+
+void* ClientModule::messageObject() const {
+  using Make = void* (*)(void (*)(const char*));
+  auto make = handle_ == nullptr
+                  ? nullptr
+                  : reinterpret_cast<Make>(dlsym(handle_, "vexlin_host_message_object"));
+  return make == nullptr ? nullptr : make(printMessage);
 }
 
 void installInterruptHandler() {

@@ -1,25 +1,27 @@
-// The host's client objects for the plug-in's control and message callbacks, and Ctrl-C.
-//
-// The host does not link the plug-in, so it cannot derive from the plug-in's client classes
-// (their constructors live in the plug-in). These classes have the same layout: a virtual
-// destructor followed by the one operation, which is all the plug-in calls through.
+// Ctrl-C and the host's client objects for the plug-in's stop and message callbacks.
 #pragma once
+
+#include <string>
 
 namespace refhost {
 
-class ClientStop {
+/// The module that holds the client objects, loaded after the plug-in so that it binds to it.
+class ClientModule {
  public:
-  virtual ~ClientStop() = default;
-  /// true lets the optimization go on; false asks it to stop.
-  virtual bool ContinueSolving();
+  /// false with a one-line reason when the module cannot be loaded.
+  bool load(std::string& error);
+  /// The stop object, asking stopRequested() at every call; null without the module.
+  void* stopObject() const;
+  /// The message object, printing every optimizer message on standard output.
+  void* messageObject() const;
+
+ private:
+  void* handle_ = nullptr;
 };
 
-class ClientMessages {
- public:
-  virtual ~ClientMessages() = default;
-  /// One optimizer message; printed on standard output.
-  virtual int DisplayMessage(const char* text, int, int);
-};
+/// Where the module is looked for: beside the program, then in its installation's library
+/// folder.
+std::string clientModulePath();
 
 /// Installs the SIGINT handler: the first Ctrl-C asks for a stop, a second one ends the process.
 void installInterruptHandler();

@@ -105,6 +105,22 @@ void printResult(const RunResult& result, const HostModel& model) {
               result.iterations.size() == 1 ? "" : "s", lpIterations, result.seconds);
 }
 
+// The stop object serves Ctrl-C; the message object shows the optimizer's messages with -v.
+void registerClients(const Options& options, const PluginLibrary& plugin) {
+  static ClientModule module;  // the plug-in keeps pointers to its objects until the end
+  std::string error;
+  const bool loaded = module.load(error);
+  if (!loaded || !plugin.registerStop(module.stopObject())) {
+    std::fprintf(stderr, "vexlin-host: warning: no stop callback (%s); Ctrl-C ends the process\n",
+                 loaded ? "the plug-in refused it" : error.c_str());
+  } else {
+    installInterruptHandler();
+  }
+  if (options.verbose && (!loaded || !plugin.registerMessages(module.messageObject()))) {
+    std::fprintf(stderr, "vexlin-host: warning: the optimizer's messages cannot be shown\n");
+  }
+}
+
 // Runs the major iterations on the plug-in's solver and returns the exit code.
 int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
   RTMILSolver& solver = *plugin.solver();
@@ -185,16 +201,7 @@ int run(int argc, char** argv) {
     if (options.model.empty()) return 0;
   }
 
-  static ClientStop stop;  // the plug-in keeps the pointers for the life of the process
-  static ClientMessages messages;
-  if (!plugin.registerStop(&stop)) {
-    std::fprintf(stderr,
-                 "vexlin-host: warning: the plug-in offers no stop callback; Ctrl-C "
-                 "ends the process\n");
-  } else {
-    installInterruptHandler();
-  }
-  if (options.verbose) plugin.registerMessages(&messages);
+  registerClients(options, plugin);
   return solve(options, plugin, model);
 }
 

@@ -4,15 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <vector>
 
-#include "client_hooks.h"
+#include "install_paths.h"
 #include "solver/rt_solver.h"
-
-#ifndef VEXLIN_HOST_LIBDIR
-#define VEXLIN_HOST_LIBDIR "lib"
-#endif
 
 namespace refhost {
 
@@ -36,18 +30,7 @@ Fn symbol(void* handle, const char* name) {
 }
 }  // namespace
 
-std::string defaultPluginPath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "libvexlin.so";
-  const std::filesystem::path dir = exe.parent_path();
-  const std::vector<std::filesystem::path> candidates = {
-      dir / "libvexlin.so", dir.parent_path() / VEXLIN_HOST_LIBDIR / "libvexlin.so"};
-  for (const auto& candidate : candidates) {
-    if (std::filesystem::exists(candidate, ec)) return candidate.string();
-  }
-  return candidates.front().string();
-}
+std::string defaultPluginPath() { return besideOrInstalled("libvexlin.so"); }
 
 PluginLibrary::~PluginLibrary() { unload(); }
 
@@ -55,7 +38,8 @@ bool PluginLibrary::load(const std::string& path, std::string& error) {
   path_ = path;
   // A bare name would make dlopen search the system's folders instead of the given file.
   const std::string target = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Global, so that the client module loaded later binds to this plug-in.
+  handle_ = dlopen(target.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();
     error = "cannot load the plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");
@@ -109,12 +93,12 @@ bool PluginLibrary::interfaceRow(int index, std::string& key, int& major, int& m
   return true;
 }
 
-bool PluginLibrary::registerStop(ClientStop* stop) const {
-  return registerStop_ != nullptr && registerStop_(stop);
+bool PluginLibrary::registerStop(void* stop) const {
+  return stop != nullptr && registerStop_ != nullptr && registerStop_(stop);
 }
 
-bool PluginLibrary::registerMessages(ClientMessages* messages) const {
-  return registerMessages_ != nullptr && registerMessages_(messages);
+bool PluginLibrary::registerMessages(void* messages) const {
+  return messages != nullptr && registerMessages_ != nullptr && registerMessages_(messages);
 }
 
 }  // namespace refhost

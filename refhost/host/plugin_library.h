@@ -11,9 +11,6 @@ class RTMILSolver;
 
 namespace refhost {
 
-class ClientStop;
-class ClientMessages;
-
 class PluginLibrary {
  public:
   PluginLibrary() = default;
@@ -31,8 +28,9 @@ class PluginLibrary {
   const char* identity() const;
   /// Row `index` of the interface table, or false.
   bool interfaceRow(int index, std::string& key, int& major, int& minor) const;
-  bool registerStop(ClientStop* stop) const;
-  bool registerMessages(ClientMessages* messages) const;
+  /// Registers a client object of the plug-in's stop / message interface (from ClientModule).
+  bool registerStop(void* stop) const;
+  bool registerMessages(void* messages) const;
 
   RTMILSolver* solver() const { return solver_; }
   const std::string& path() const { return path_; }
