@@ -69,9 +69,10 @@ int exitCodeFor(const IterationReport& report) {
 }
 
 bool hasSolution(const IterationReport& report) {
-  // After an infeasible or unbounded end the values are the optimizer's last point, no solution.
+  // After an infeasible or unbounded end the values are the optimizer's last point, and after
+  // a stop the point the iteration started from: neither is a solution.
   const std::string word = statusWord(report);
-  return !report.valuesRestored && (word == "optimal" || word == "limit" || word == "stopped");
+  return !report.valuesRestored && (word == "optimal" || word == "limit");
 }
 
 std::string jsonEscape(const std::string& text) {

@@ -25,7 +25,7 @@ struct RunResult {
 std::string statusWord(const IterationReport& report);
 /// The exit code for an iteration's end.
 int exitCodeFor(const IterationReport& report);
-/// The host values hold a solution (or, after a stop or a limit, the point reached).
+/// The host values hold a solution (or, at a limit, the point the optimizer reached).
 bool hasSolution(const IterationReport& report);
 
 /// Writes the result as JSON; false with a one-line reason.

@@ -228,6 +228,10 @@ TEST(Interrupt, CtrlCStopsALongIntegerOptimizationWithinASecond) {
   ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status)) << json;
   EXPECT_TRUE(status == 8.0 || status == 2.0) << json;
   EXPECT_NE(json.find("\"interrupted\": true"), std::string::npos) << json;
+  if (status == 8.0) {
+    // The stop path hands back the point the iteration started from, which is no solution.
+    EXPECT_NE(json.find("\"objective\": null"), std::string::npos) << json;
+  }
 }
 
 }  // namespace
