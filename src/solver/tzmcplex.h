@@ -116,6 +116,23 @@ class VEXLIN_EXPORT TZMCplex : public RTMILSolver {
   // touch another's lines.
   // -- model extraction, environment and logging, matrix assembly and load --
   // -- optimization, status mapping, solution return and diagnosis --
+  /// One row of the status table: what the host receives for an optimizer status.
+  struct StatusMapping {
+    int outcome;
+    int statusItem;  // kStatusNotWritten: "STATUS" keeps its value
+    Followup followup;
+  };
+  static constexpr int kStatusNotWritten = 0;
+  static StatusMapping mapStatus(int optimizerStatus);
+  void optimizeInteger();
+  void takeStopPath(VarProvider* vars, EqnProvider* eqns);
+  void writeLogLine(const std::string& text);
+  void writeSolutionBack(VarProvider* vars, EqnProvider* eqns);
+  void writeMultipliers(EqnProvider* eqns);
+  void appendDivergingIndex(int row, int column);
+  void writeConflictReport();
+  /// Opens reportStream on infFileName with the classic numeric locale; false when it failed.
+  bool openReport(std::ios_base::openmode mode);
 
   // Parameter block and its companion.
   vexlin::ParameterBlock params;
