@@ -38,8 +38,7 @@ __attribute__((visibility("default"))) void* vexlin_host_stop_object(int (*stopR
 }
 
 /// The message object (one per process): hands every optimizer message to `show`.
-__attribute__((visibility("default"))) void* vexlin_host_message_object(
-    void (*show)(const char*)) {
+__attribute__((visibility("default"))) void* vexlin_host_message_object(void (*show)(const char*)) {
   static HostMessages messages(show);
   return static_cast<ITZM_CplexControlMsgCallBack*>(&messages);
 }
