@@ -28,7 +28,8 @@ class CapturingHandler : public CoinMessageHandler {
     const char severity = currentMessage().severity();
     std::string text = messageBuffer();
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    if ((severity == 'E' || severity == 'S') && firstError.empty()) firstError = text;
+    // The first complaint says what is wrong; the errors after it often only give up.
+    if (severity != 'I' && firstError.empty()) firstError = text;
     if (verbose_) std::fprintf(stderr, "%s\n", text.c_str());
     return 0;
   }
@@ -64,7 +65,8 @@ std::string upper(std::string s) {
 // What the COIN reader does not keep: the objective sense (it ignores OBJSENSE) and the free
 // rows after the first (it drops them). A look at the file before it reads finds both; the
 // reader then reads a copy without the OBJSENSE section and with the extra free rows as "G"
-// rows, which become free rows again afterwards.
+// rows, which become free rows again afterwards. The copy also gets the empty RHS section the
+// reader needs when the file has none.
 struct Prescan {
   bool maximize = false;
   std::set<std::string> extraFreeRows;
@@ -74,7 +76,7 @@ struct Prescan {
 Prescan prescan(const std::string& text) {
   Prescan scan;
   std::string section;
-  bool objectiveSeen = false;
+  bool objectiveSeen = false, rhsSeen = false;
   bool changed = false;
   std::string out;
   out.reserve(text.size());
@@ -86,7 +88,16 @@ Prescan prescan(const std::string& text) {
     fields >> first >> second;
     const bool header =
         !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) && line[0] != '*';
-    if (header) section = upper(first);
+    if (header) {
+      section = upper(first);
+      rhsSeen = rhsSeen || section == "RHS";
+      // The reader insists on an RHS section before these, though a model may have none.
+      if (!rhsSeen && (section == "RANGES" || section == "BOUNDS" || section == "SOS" ||
+                       section == "ENDATA")) {
+        out += "RHS\n";
+        rhsSeen = changed = true;
+      }
+    }
     // The sense is taken here; the section is left out of the copy, which the reader would
     // only answer with a warning on standard output.
     if (section == "OBJSENSE") {

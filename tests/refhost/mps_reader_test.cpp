@@ -226,6 +226,19 @@ TEST_F(MpsFile, AMinimizationWithoutExtrasStaysAsWritten) {
   EXPECT_EQ(m.rhs()[0], 4.0);
 }
 
+TEST_F(MpsFile, AModelWithoutRightHandSidesReadsWithItsBounds) {
+  const std::string text =
+      "NAME          NORHS\nROWS\n N  COST\n L  R1\nCOLUMNS\n"
+      "    X         COST           1.0   R1             2.0\nBOUNDS\n"
+      " LO BND       X              2.0\n UP BND       X              5.0\nENDATA\n";
+  HostModel m;
+  std::string error;
+  ASSERT_TRUE(refhost::readMps(write("norhs.mps", text), m, error)) << error;
+  EXPECT_EQ(m.rhs()[0], 0.0);
+  EXPECT_EQ(m.lower()[0], 2.0);
+  EXPECT_EQ(m.upper()[0], 5.0);
+}
+
 TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
   struct Case {
     const char* label;
