@@ -45,7 +45,12 @@ bool applyValue(const std::string& name, const std::string& value, Options& opti
       error = "--param takes NAME=VALUE, not '" + value + "'";
       return false;
     }
-    options.params.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    // LOGDIR is the folder the host prepares: the same setting as --logdir, the last one wins.
+    if (value.substr(0, eq) == "LOGDIR") {
+      options.logDir = value.substr(eq + 1);
+    } else {
+      options.params.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    }
   }
   if (value.empty() && name != "--param") {
     error = name + " takes a non-empty value";

@@ -13,9 +13,10 @@ struct Options {
   bool listParams = false;
   bool quiet = false;
   bool verbose = false;
-  std::string plugin;  // empty: the default search
-  std::string logDir = ".";
-  std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE in command-line order
+  std::string plugin;        // empty: the default search
+  std::string logDir = ".";  // --logdir or --param LOGDIR=, the last given
+  // NAME, VALUE in command-line order, LOGDIR excepted.
+  std::vector<std::pair<std::string, std::string>> params;
   int majorIterations = 1;
   std::string resultFile;
   std::string solutionFile;

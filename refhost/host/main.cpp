@@ -71,7 +71,6 @@ void printParameters(const RTSolver& solver) {
 
 bool applyParameters(const Options& options, RTSolver& solver, std::string& error) {
   for (const auto& [name, value] : options.params) {
-    if (name == "LOGDIR") continue;  // taken as --logdir, so the folder is made first
     if (!setParameter(solver, name, value, error)) return false;
   }
   return setParameter(solver, "LOGDIR", options.logDir, error);
