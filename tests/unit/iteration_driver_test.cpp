@@ -126,6 +126,25 @@ TEST_F(DriverTest, SingleVariableAndIvscalOffAreNeverScaled) {
   EXPECT_EQ(two.varNameCalls, 0);  // names are not fetched
 }
 
+TEST_F(DriverTest, RightHandSideIsTheNegatedScaledResidualWithAZeroThreshold) {
+  // 0.001 x ZTOLZE (1e-6) = 1e-9: a magnitude strictly below it becomes exactly 0.
+  for (double r : {4.0, 1e-9, -1e-9, 0.999e-9, -0.5e-9}) model.addEqn("e", RT_EQN_EQ, r, 1.0);
+  model.addEqn("scaled", RT_EQN_EQ, 3.0, 0.5);
+  model.addVar("x", 1.0);
+  call();
+  call();
+  call();
+  EXPECT_THAT(optdouble::lastLoaded().rhs,
+              ::testing::ElementsAre(-4.0, -1e-9, 1e-9, 0.0, 0.0, -1.5));
+
+  // A larger ZTOLZE raises the threshold.
+  solver.setRealParam("ZTOLZE", 1e-2);
+  call();
+  call();
+  call();
+  EXPECT_THAT(optdouble::lastLoaded().rhs, ::testing::ElementsAre(-4.0, 0.0, 0.0, 0.0, 0.0, -1.5));
+}
+
 TEST_F(DriverTest, EntryChecksRefuseAndKeepTheState) {
   model.addVar("x", 250.0);
   model.addVar("y", 1.0);
