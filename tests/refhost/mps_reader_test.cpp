@@ -4,8 +4,10 @@
 #include "refhost/mps_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -16,13 +18,21 @@ using refhost::kInfinity;
 
 class MpsFile : public ::testing::Test {
  protected:
+  ~MpsFile() override {
+    for (const auto& path : written_) std::remove(path.c_str());
+  }
+  // Named per process: test runs of several builds may share the temporary folder.
+  std::string pathFor(const std::string& name) {
+    written_.push_back(::testing::TempDir() + std::to_string(getpid()) + "-" + name);
+    return written_.back();
+  }
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = pathFor(name);
     std::ofstream(path) << text;
     return path;
   }
   std::string writeGzip(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = pathFor(name);
     gzFile f = gzopen(path.c_str(), "wb");
     gzwrite(f, text.data(), static_cast<unsigned>(text.size()));
     gzclose(f);
@@ -40,6 +50,9 @@ class MpsFile : public ::testing::Test {
     }
     return -1;
   }
+
+ private:
+  std::vector<std::string> written_;
 };
 
 // Every feature at once: a maximization with an objective constant, each kind of row, four
@@ -246,7 +259,7 @@ TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"missing", ::testing::TempDir() + "no-such-model.mps", "cannot open"},
+      {"missing", pathFor("no-such-model.mps"), "cannot open"},
       {"not mps", write("garbage.mps", "this is\nnot a model\n"), "not a valid MPS file"},
       {"unknown row in the COLUMNS section",
        write("badrow.mps",

@@ -18,6 +18,24 @@ std::string hostPath() { return VEXLIN_HOST_BINARY; }
 std::string pluginPath() { return VEXLIN_PLUGIN_LIBRARY; }
 std::string examplesDir() { return VEXLIN_EXAMPLES_DIR; }
 
+namespace {
+// One folder per test process, so that builds testing side by side do not share files; removed
+// at the end when every test passed, kept for a look otherwise.
+std::filesystem::path runDir() {
+  return std::filesystem::path(::testing::TempDir()) /
+         ("vexlin-host-tests-" + std::to_string(getpid()));
+}
+
+class RunDirCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    if (::testing::UnitTest::GetInstance()->Passed()) std::filesystem::remove_all(runDir(), ec);
+  }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new RunDirCleanup);
+}  // namespace
+
 std::string freshDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string test = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name()
@@ -25,8 +43,7 @@ std::string freshDir(const std::string& name) {
   for (char& c : test) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / "vexlin-host-tests" / test / name;
+  const std::filesystem::path dir = runDir() / test / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
