@@ -84,6 +84,29 @@ void BM_ExtractionAndCompression(benchmark::State& state) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The compression alone, on the arrays the extraction allocated once.
+void BM_CompressionOnly(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const long nz = state.range(1);
+  std::unique_ptr<fake::Model> model = makeModel(n, n, nz);
+  KeptHandles vars(*model);
+  TZMCplex solver;
+  int request = 0, completed = 0, outcome = 0;
+  optdouble::reset();
+  solver.iterate(&vars, &model->eqns, &model->derivs, &model->obj, &request, &completed, &outcome);
+  solver.iterate(&vars, &model->eqns, &model->derivs, &model->obj, &request, &completed, &outcome);
+  TZMCplexInspector::buildModel(solver, &vars, &model->eqns, &model->derivs, &model->obj);
+  for (auto _ : state) {
+    solver.XPRSCompressJacobian(&model->derivs, &model->eqns);
+    benchmark::DoNotOptimize(TZMCplexInspector::matCnt(solver).data());
+  }
+  TZMCplexInspector::finish(solver);
+  state.counters["time_per_nz"] =
+      benchmark::Counter(static_cast<double>(nz), benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
 BENCHMARK(BM_ExtractionAndCompression)
     ->Args({100000, 1000000})
     ->Args({1000000, 10000000})
@@ -91,5 +114,11 @@ BENCHMARK(BM_ExtractionAndCompression)
     ->UseRealTime();
 
 }  // namespace
+
+BENCHMARK(BM_CompressionOnly)
+    ->Args({100000, 1000000})
+    ->Args({1000000, 10000000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,8 +2,8 @@
 // the message routing to the log file and the client, the stop callback and the banner; after
 // the load, the version line and the optional model dump. CleanUp closes all of it at the end of
 // the same third call, so only the log file itself outlives the iteration (it is appended to).
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "callbacks/client_callbacks.h"
 #include "solver/file_names.h"
@@ -23,7 +23,8 @@ void writeOptimizerText(cpx_env* env, int status) {
 
 std::string logDirectory(const vexlin::ParameterBlock& params) {
   // Held in a fixed block; never read past it, terminated or not.
-  return std::string(params.logDir, strnlen(params.logDir, sizeof params.logDir));
+  const char* end = std::find(params.logDir, params.logDir + sizeof params.logDir, '\0');
+  return std::string(params.logDir, end);
 }
 
 }  // namespace

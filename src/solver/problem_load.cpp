@@ -22,8 +22,14 @@ std::vector<char*> namePointers(std::vector<std::string>& names) {
 void TZMCplex::loadProblem(DerivProvider* derivs, EqnProvider* eqns) {
   XPRSCompressJacobian(derivs, eqns);
   if (intValue(vexlin::IntParam::IPSLCT) != 0) SetSolverParameters();
-  // Bad host data was reported where it was found; nothing of it reaches the optimizer.
-  if (loadRefused) return;
+  // Bad host data was reported where it was found; nothing of it reaches the optimizer. Without
+  // a problem the later calls fail like those after a failed creation, so the status that
+  // decides the outcome is no solution at all, never the optimum of an empty problem.
+  if (loadRefused) {
+    if (lp != nullptr) CPXfreeprob(env, &lp);
+    lp = nullptr;
+    return;
+  }
 
   std::vector<char*> columnNames = namePointers(colNames);
   std::vector<char*> rowNamePointers = namePointers(rowNames);

@@ -115,6 +115,9 @@ class VEXLIN_EXPORT TZMCplex : public RTMILSolver {
   // Private helpers of the phases: each phase's own block, so that work on one phase does not
   // touch another's lines.
   // -- model extraction, environment and logging, matrix assembly and load --
+  /// Members of the chosen sets (host numbers with their sizes) into the set arrays.
+  void readSetMembers(const std::vector<int>& sets, const std::vector<int>& sizes, int total,
+                      const std::vector<int>& types, int numColumns);
   // -- optimization, status mapping, solution return and diagnosis --
   /// One row of the status table: what the host receives for an optimizer status.
   struct StatusMapping {

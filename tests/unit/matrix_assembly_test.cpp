@@ -82,9 +82,18 @@ TEST_P(BadJacobianTest, IsRefusedBeforeItIsPlaced) {
   model.addJac(1, 1, 1.0);
   model.addJac(b.row, b.column, 1.0);
   model.addJac(2, 2, 1.0);
-  EXPECT_EQ(stderrOfIteration(), b.expectedLine);
+  ::testing::internal::CaptureStderr();
+  const Out out = runIteration();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::StartsWith(b.expectedLine));
   EXPECT_FALSE(loaded());
   EXPECT_TRUE(TZMCplexInspector::loadRefused(solver));
+  // The problem is gone, so the outcome is that of no solution, and the host keeps its values.
+  EXPECT_EQ(out.request, 7);
+  EXPECT_EQ(out.outcome, 2);
+  int status = -1;
+  EXPECT_FALSE(rtocvgsum_get_int_item(summary, "STATUS", &status));
+  EXPECT_THAT(model.values, ElementsAre(2.5, 0.0, 0.0));
+  EXPECT_EQ(optdouble::liveProblems(), 0);
   EXPECT_EQ(TZMCplexInspector::state(solver), 1);
 }
 
@@ -111,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MatrixAssemblyTest, ManyBadEntriesGiveOneLine) {
   addModel();
   for (int e = 0; e < 1000; ++e) model.addJac(99, 1, 1.0);
-  EXPECT_EQ(stderrOfIteration(),
-            "vexlin: Jacobian entry 1 has row 99 and column 1, outside 1..10 and 1..3 (and 999 "
-            "more); the problem is not loaded.\n");
+  EXPECT_THAT(stderrOfIteration(),
+              ::testing::StartsWith("vexlin: Jacobian entry 1 has row 99 and column 1, outside "
+                                    "1..10 and 1..3 (and 999 more); the problem is not loaded.\n"));
   // The next major iteration with good data loads again.
   optdouble::reset();
   model.jacRows.assign(1000, 1);

@@ -198,6 +198,25 @@ TEST_F(ModelExtractionTest, SpecialOrderedSetsInHostOrderWithRunningWeights) {
   EXPECT_EQ(extract().numSos, 0);
 }
 
+// What the optimization receives of the same sets and of the column types.
+TEST_F(ModelExtractionTest, SetsAndTypesReachTheOptimizer) {
+  for (int j = 0; j < 4; ++j) model.addVar("v" + std::to_string(j), 0.0);
+  model.addVar("i", 1.0, 0.0, 2.0, RT_VAR_INTEGER);
+  model.addEqn("e");
+  fake::Sos sos;
+  addTwoSets(sos);
+  solver.setSosProvider(&sos);
+  runIteration();
+  EXPECT_EQ(optdouble::lastCtype(), "CCCCI");
+  const optdouble::SosData& got = optdouble::lastSos();
+  EXPECT_EQ(got.numsos, 2);
+  EXPECT_EQ(got.numsosnz, 5);
+  EXPECT_EQ(got.type, "21");
+  EXPECT_THAT(got.beg, ElementsAre(0, 3));
+  EXPECT_THAT(got.ind, ElementsAre(3, 0, 2, 4, 1));
+  EXPECT_THAT(got.weight, ElementsAre(1.0, 2.0, 3.0, 4.0, 5.0));
+}
+
 TEST_F(ModelExtractionTest, FixMipFixesSetMembersStandingAtZero) {
   solver.setIntParam("FIXMIP", 1);
   model.addVar("a", 0.0, 0.0, 5.0);
@@ -242,7 +261,8 @@ TEST_P(SosFaultTest, OnlyWhatFitsIsReadAndTheLoadIsRefused) {
   EXPECT_EQ(static_cast<int>(x.sosType.size()), x.numSos);
 
   // Through the whole third call: the line, and no load.
-  EXPECT_EQ(stderrOfIteration(), f.expectedLine);
+  // The refusal comes first; the optimizer's calls on no problem then fail in their turn.
+  EXPECT_THAT(stderrOfIteration(), ::testing::StartsWith(f.expectedLine));
   EXPECT_FALSE(loaded());
   EXPECT_TRUE(TZMCplexInspector::loadRefused(solver));
 }
@@ -269,6 +289,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "members are dropped and the problem is not loaded.\n",
                  {1, 2}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ModelExtractionTest, SetWithNegativeSizeIsDropped) {
+  struct NegativeSize : fake::Sos {
+    int setSize(int set) override { return set == 0 ? -4 : fake::Sos::setSize(set); }
+  } sos;
+  sos.sets = {{1, {1, 2}}, {2, {2, 3}}};
+  for (int j = 0; j < 3; ++j) model.addVar("v" + std::to_string(j), 0.0);
+  model.addEqn("e");
+  solver.setSosProvider(&sos);
+  ::testing::internal::CaptureStderr();
+  const TZMCplexInspector::Extracted x = extract();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vexlin: special ordered set 0 has size -4; the set is dropped and the problem is not "
+            "loaded.\n");
+  EXPECT_TRUE(x.loadRefused);
+  EXPECT_EQ(x.sosType, "2");
+  EXPECT_THAT(x.sosInd, ElementsAre(1, 2));
+  EXPECT_THAT(x.sosWeight, ElementsAre(1.0, 2.0));
+}
 
 TEST_F(ModelExtractionTest, NamesEndAtTheFirstBlank) {
   model.addVar("abcd efgh", 0.0);
@@ -317,9 +356,9 @@ TEST_F(ModelExtractionTest, RelationCodeOutsideTheTableRefusesTheLoad) {
   model.addEqn("good");
   model.addEqn("bad", 9);
   model.addEqn("worse", -1);
-  EXPECT_EQ(stderrOfIteration(),
-            "vexlin: equation 2 has relation code 9, outside 0..5 (and 1 more); the problem is "
-            "not loaded.\n");
+  EXPECT_THAT(stderrOfIteration(),
+              ::testing::StartsWith("vexlin: equation 2 has relation code 9, outside 0..5 (and 1 "
+                                    "more); the problem is not loaded.\n"));
   EXPECT_FALSE(loaded());
   EXPECT_TRUE(TZMCplexInspector::loadRefused(solver));
 

@@ -115,6 +115,7 @@ TEST_P(FileNamesTest, ComposedFromLogdirAndRankid) {
   // Nothing is created: these directories need not exist.
   optdouble::script().fopenFails = true;
   optdouble::script().result["CPXwriteprob"] = 1;
+  optdouble::script().result["CPXmbasewrite"] = 1;
   solver.setStringParam("LOGDIR", c.logDir);
   solver.setIntParam("RANKID", c.rankId);
   solver.setIntParam("WSTART", 1);
