@@ -144,7 +144,7 @@ struct Grouping : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-TEST(Diagnosis, ReportIgnoresTheGlobalNumericLocale) {
+TEST(ReportFile, IgnoresTheGlobalNumericLocale) {
   optdouble::reset();
   const std::locale previous = std::locale::global(std::locale(std::locale(), new Grouping));
   {
