@@ -60,6 +60,7 @@ void BM_ExtractionAndCompression(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const long nz = state.range(1);
   std::unique_ptr<fake::Model> model = makeModel(n, n, nz);
+  const double hostModelPeak = peakMegabytes();
   KeptHandles vars(*model);
   TZMCplex solver;
   int request = 0, completed = 0, outcome = 0;
@@ -82,6 +83,7 @@ void BM_ExtractionAndCompression(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(nz), benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
   state.counters["peak_MB"] = peakMegabytes();
+  state.counters["peak_before_MB"] = hostModelPeak;  // with the host model built
 }
 
 // The compression alone, on the arrays the extraction allocated once.
@@ -107,18 +109,14 @@ void BM_CompressionOnly(benchmark::State& state) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 
-BENCHMARK(BM_ExtractionAndCompression)
-    ->Args({100000, 1000000})
-    ->Args({1000000, 10000000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 }  // namespace
 
-BENCHMARK(BM_CompressionOnly)
-    ->Args({100000, 1000000})
-    ->Args({1000000, 10000000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The peak memory is the process's: the small size runs first, so its figure is its own.
+#define VEXLIN_SIZE(bench, n, nz) \
+  BENCHMARK(bench)->Args({n, nz})->Unit(benchmark::kMillisecond)->UseRealTime()
+VEXLIN_SIZE(BM_ExtractionAndCompression, 100000, 1000000);
+VEXLIN_SIZE(BM_CompressionOnly, 100000, 1000000);
+VEXLIN_SIZE(BM_ExtractionAndCompression, 1000000, 10000000);
+VEXLIN_SIZE(BM_CompressionOnly, 1000000, 10000000);
 
 BENCHMARK_MAIN();
