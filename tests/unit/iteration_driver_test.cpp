@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -25,8 +29,21 @@ class DriverTest : public ::testing::Test {
     optdouble::reset();
     summary = rtocvgsum_create();
     solver.setConvergenceSummary(summary);
+    // Third calls write their files under LOGDIR: keep them out of the working directory.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    logDir = std::filesystem::temp_directory_path() /
+             ("vexlin_driver_" + std::to_string(getpid()) + "_" + name);
+    std::filesystem::create_directories(logDir);
+    solver.setStringParam("LOGDIR", logDir.c_str());
   }
-  void TearDown() override { rtocvgsum_free(summary); }
+  void TearDown() override {
+    rtocvgsum_free(summary);
+    std::error_code ignored;
+    std::filesystem::remove_all(logDir, ignored);
+  }
 
   Out call(VarProvider* v, EqnProvider* e, DerivProvider* d, ObjProvider* o) {
     Out out;
@@ -43,6 +60,7 @@ class DriverTest : public ::testing::Test {
   fake::Model model;
   TZMCplex solver;
   rt_cvgsum_t* summary = nullptr;
+  std::filesystem::path logDir;
 };
 
 // The worked example: the first variable stands at 250, the second is the last one, one linear
@@ -118,6 +136,7 @@ TEST_F(DriverTest, SingleVariableAndIvscalOffAreNeverScaled) {
   two.addVar("y", 1.0);
   two.addEqn("e");
   TZMCplex s;
+  s.setStringParam("LOGDIR", logDir.c_str());
   s.setIntParam("IVSCAL", 2);
   int r, c, o;
   s.iterate(&two.vars, &two.eqns, &two.derivs, &two.obj, &r, &c, &o);
