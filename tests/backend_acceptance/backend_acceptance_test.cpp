@@ -12,25 +12,9 @@
 
 namespace {
 
-struct Case {
-  std::string set;
-  std::string instance;
-  double optimum;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.set << "/" << c.instance; }
-
-std::vector<Case> cases(const std::string& set) {
-  std::vector<Case> out;
-  for (const testdata::Optimum& o : testdata::readOptima(set)) {
-    out.push_back({set, o.instance, o.objective});
-  }
-  if (out.empty()) out.push_back({set, "absent", 0.0});  // reported as skipped
-  return out;
-}
+using Case = testdata::SetCase;
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.instance; }
-
 constexpr double kLpTolerance = 1e-6;
 constexpr double kMipGap = 1e-4;
 
@@ -38,14 +22,12 @@ class TestSet : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TestSet, ReachesThePublishedOptimum) {
   const Case& c = GetParam();
-  if (c.instance == "absent") {
+  if (c.absent()) {
     GTEST_SKIP() << "test data not found under " << testdata::dataDir() << "/" << c.set;
   }
   testdata::MpsInstance instance;
   std::string error;
-  ASSERT_TRUE(testdata::readMps(testdata::dataDir() + "/" + c.set + "/" + c.instance + ".mps.gz",
-                                &instance, &error))
-      << error;
+  ASSERT_TRUE(testdata::readMps(c.path(), &instance, &error)) << error;
 
   int status = 0;
   cpx_env* env = CPXopenCPLEX(&status);
@@ -76,7 +58,9 @@ TEST_P(TestSet, ReachesThePublishedOptimum) {
   CPXcloseCPLEX(&env);
 }
 
-INSTANTIATE_TEST_SUITE_P(Netlib, TestSet, ::testing::ValuesIn(cases("netlib")), caseName);
-INSTANTIATE_TEST_SUITE_P(Miplib3, TestSet, ::testing::ValuesIn(cases("miplib3")), caseName);
+INSTANTIATE_TEST_SUITE_P(Netlib, TestSet, ::testing::ValuesIn(testdata::setCases("netlib")),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Miplib3, TestSet, ::testing::ValuesIn(testdata::setCases("miplib3")),
+                         caseName);
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "mps_instance.h"
 
+#include <cmath>
 #include <coin/CoinMpsIO.hpp>
 #include <coin/CoinPackedMatrix.hpp>
-
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -92,10 +91,9 @@ int MpsInstance::load(cpx_env* env, cpx_lp* lp) const {
   std::vector<char*> cn, rn;
   for (const std::string& s : colnames) cn.push_back(const_cast<char*>(s.c_str()));
   for (const std::string& s : rownames) rn.push_back(const_cast<char*>(s.c_str()));
-  const int status = CPXcopylpwnames(env, lp, ncols, nrows, 1, obj.data(), rhs.data(),
-                                     sense.data(), matbeg.data(), matcnt.data(), matind.data(),
-                                     matval.data(), lb.data(), ub.data(), rngval.data(),
-                                     cn.data(), rn.data());
+  const int status = CPXcopylpwnames(env, lp, ncols, nrows, 1, obj.data(), rhs.data(), sense.data(),
+                                     matbeg.data(), matcnt.data(), matind.data(), matval.data(),
+                                     lb.data(), ub.data(), rngval.data(), cn.data(), rn.data());
   if (status != 0 || ctype.empty()) return status;
   return CPXcopyctype(env, lp, ctype.c_str());
 }
@@ -119,6 +117,13 @@ std::vector<Optimum> readOptima(const std::string& set) {
     optima.push_back({line.substr(0, comma), std::stod(line.substr(comma + 1))});
   }
   return optima;
+}
+
+std::vector<SetCase> setCases(const std::string& set) {
+  std::vector<SetCase> out;
+  for (const Optimum& o : readOptima(set)) out.push_back({set, o.instance, o.objective});
+  if (out.empty()) out.push_back({set, "absent", 0.0});
+  return out;
 }
 
 }  // namespace testdata

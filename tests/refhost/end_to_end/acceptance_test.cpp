@@ -13,26 +13,9 @@
 
 namespace {
 
-struct Case {
-  std::string set;
-  std::string instance;
-  double optimum;
-};
-
-// What ctest shows for a case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.set << "/" << c.instance; }
-
-std::vector<Case> cases(const std::string& set) {
-  std::vector<Case> out;
-  for (const testdata::Optimum& o : testdata::readOptima(set)) {
-    out.push_back({set, o.instance, o.objective});
-  }
-  if (out.empty()) out.push_back({set, "absent", 0.0});  // reported as skipped
-  return out;
-}
+using Case = testdata::SetCase;
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.instance; }
-
 constexpr double kLpTolerance = 1e-6;
 constexpr double kMipGap = 1e-5;  // OPTCR, the relative gap of every run here
 
@@ -40,11 +23,11 @@ class Instance : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Instance, ReachesThePublishedOptimum) {
   const Case& c = GetParam();
-  if (c.instance == "absent") {
+  if (c.absent()) {
     GTEST_SKIP() << "test data not found under " << testdata::dataDir() << "/" << c.set;
   }
   const std::string dir = e2e::freshDir(c.instance);
-  const std::string model = testdata::dataDir() + "/" + c.set + "/" + c.instance + ".mps.gz";
+  const std::string model = c.path();
   const e2e::Run r =
       e2e::run({"--plugin", e2e::pluginPath(), "-q", "--param", "OPTCR=" + std::to_string(kMipGap),
                 "--logdir", "logs", "--result", "result.json", model},
@@ -64,7 +47,9 @@ TEST_P(Instance, ReachesThePublishedOptimum) {
   EXPECT_NE(log.find("CPLEX version "), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Netlib, Instance, ::testing::ValuesIn(cases("netlib")), caseName);
-INSTANTIATE_TEST_SUITE_P(Miplib3, Instance, ::testing::ValuesIn(cases("miplib3")), caseName);
+INSTANTIATE_TEST_SUITE_P(Netlib, Instance, ::testing::ValuesIn(testdata::setCases("netlib")),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Miplib3, Instance, ::testing::ValuesIn(testdata::setCases("miplib3")),
+                         caseName);
 
 }  // namespace
