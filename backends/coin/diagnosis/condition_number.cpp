@@ -129,7 +129,24 @@ double alternatingEstimate(BasisSolver& solver, int n) {
   return 2.0 * oneNorm(x) / (3.0 * n);
 }
 
+// On a small basis the exact value costs no more than a few estimate steps would: one FTRAN
+// per unit vector, the largest column sum of B^-1.
+constexpr int kExactUpTo = 64;
+
+double inverseOneNormExact(BasisSolver& solver, int n) {
+  double norm = 0.0;
+  std::vector<double> e(n);
+  for (int j = 0; j < n; ++j) {
+    std::fill(e.begin(), e.end(), 0.0);
+    e[j] = 1.0;
+    solver.ftran(e);
+    norm = std::max(norm, oneNorm(e));
+  }
+  return norm;
+}
+
 double inverseOneNormEstimate(BasisSolver& solver, int n) {
+  if (n <= kExactUpTo) return inverseOneNormExact(solver, n);
   std::vector<double> x(n, 1.0 / n);
   solver.ftran(x);
   if (n == 1) return std::fabs(x[0]);
@@ -142,10 +159,11 @@ double inverseOneNormEstimate(BasisSolver& solver, int n) {
     std::vector<double> y(n, 0.0);
     y[j] = 1.0;
     solver.ftran(y);
-    const double previous = estimate;
-    estimate = oneNorm(y);
+    const double norm = oneNorm(y);
     std::vector<double> yi = signs(y);
-    if (yi == xi || estimate <= previous) break;
+    // A step that does not improve ends the search; the best value found so far stands.
+    if (yi == xi || norm <= estimate) break;
+    estimate = norm;
     xi = std::move(yi);
     z = xi;
     solver.btran(z);

@@ -1,0 +1,34 @@
+// Building CLP models from the loaded problem, applying the LP parameters, reading results back.
+#pragma once
+
+#include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
+
+#include "backend.h"
+
+namespace cpxcoin {
+
+/// The interface's infinity (1e20) to CLP's (COIN_DBL_MAX) and back.
+double toClp(double v);
+double fromClp(double v);
+
+/// The continuous LP of `lp`: for a fixed MILP, with every integer column fixed at its value in
+/// the incumbent and every zero member of a special ordered set fixed at zero.
+std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp);
+
+/// Tolerances, limits, scaling, pricing, perturbation and refactoring of the environment.
+void applyLpParams(const cpx_env* env, ClpSimplex* model);
+
+/// The solve options for LPMETHOD, PREIND and CRAIND; `presolve` false forces it off.
+ClpSolve lpSolveOptions(const cpx_env* env, bool presolve);
+
+/// The status of a finished CLP run in the interface's values.
+int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback);
+
+/// x, pi, slack, dj and the objective of a finished CLP run.
+void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
+
+/// Row activities of `x` and the slacks rhs - activity.
+std::vector<double> slacks(const ProblemData& data, const double* x);
+
+}  // namespace cpxcoin

@@ -1,0 +1,121 @@
+// CPXlpopt: the continuous problem (or the fixed MILP) with CLP.
+#include <CoinError.hpp>
+
+#include <chrono>
+#include <new>
+
+#include "backend.h"
+#include "clp_model.h"
+#include "output_routing.h"
+
+namespace cpxcoin {
+
+namespace {
+
+// A basis read from a file, or else the final basis of the previous optimization of the same
+// problem, when ADVIND allows a starting basis.
+bool installStartingBasis(const cpx_env* env, cpx_lp* lp, const ClpSimplex* previous,
+                          ClpSimplex* model) {
+  if (intParam(env, CPX_PARAM_ADVIND) == 0) return false;
+  const ProblemData& d = lp->data;
+  if (lp->startBasis != nullptr) {
+    for (int j = 0; j < d.ncols; ++j) {
+      model->setColumnStatus(j, static_cast<ClpSimplex::Status>(lp->startBasis->colStatus[j]));
+    }
+    for (int i = 0; i < d.nrows; ++i) {
+      model->setRowStatus(i, static_cast<ClpSimplex::Status>(lp->startBasis->rowStatus[i]));
+    }
+    return true;
+  }
+  if (previous != nullptr && previous->numberColumns() == d.ncols &&
+      previous->numberRows() == d.nrows && previous->statusExists()) {
+    model->copyinStatus(previous->statusArray());
+    return true;
+  }
+  return false;
+}
+
+LogChannelHandler* logHandler(cpx_env* env, cpx_lp* lp) {
+  lp->handler = std::make_unique<LogChannelHandler>(env);
+  return lp->handler.get();
+}
+
+int optimizeLp(cpx_env* env, cpx_lp* lp) {
+  const auto begin = std::chrono::steady_clock::now();
+  noteIneffectiveParams(env, false);
+  std::unique_ptr<ClpSimplex> previous = std::move(lp->model);
+  resetResults(lp);
+  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
+  LogChannelHandler* handler = logHandler(env, lp);
+  model->passInMessageHandler(handler);
+  applyLpParams(env, model.get());
+  handler->setLogLevel(model->logLevel());
+  const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
+  previous.reset();
+
+  StopState stop;
+  stop.env = env;
+  stop.wherefrom = intParam(env, CPX_PARAM_LPMETHOD) == 4 ? 6 : 2;
+  ClpStopHandler events(&stop);
+  model->passInEventHandler(&events);
+  ClpSolve options = lpSolveOptions(env, !basis);
+  model->initialSolve(options);
+  // The clone CLP keeps points at this call's stop state: replace it before returning.
+  ClpEventHandler inert;
+  model->passInEventHandler(&inert);
+
+  lp->result.stat = mapLpStatus(*model, stop.stopped);
+  if (model->status() != 4) readLpResult(lp->data, *model, &lp->result);
+  lp->result.itcnt = model->numberIterations();
+  lp->model = std::move(model);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  reportSummary(env, "LP", lp, seconds, basis);
+  return 0;
+}
+
+}  // namespace
+
+void reportSummary(cpx_env* env, const char* kind, const cpx_lp* lp, double seconds,
+                   bool startBasis) {
+  const Result& r = lp->result;
+  std::string objective = r.hasSolution ? format("%.12g", r.objval) : std::string("none");
+  send(env, kResults,
+       format("%s optimization: status %d, objective %s, %d iterations, %.3f s, %s.\n", kind,
+              r.stat, objective.c_str(), r.itcnt, seconds,
+              startBasis ? "from a starting basis" : "no starting basis"));
+}
+
+int guarded(cpx_env* env, int (*body)(cpx_env*, cpx_lp*), cpx_lp* lp) {
+  try {
+    return body(env, lp);
+  } catch (const CoinError& e) {
+    return fail(env, kErrOptimizer, e.methodName() + ": " + e.message());
+  } catch (const std::bad_alloc&) {
+    return fail(env, CPXERR_NO_MEMORY, "during the optimization");
+  } catch (...) {
+    return fail(env, kErrOptimizer, "unexpected failure");
+  }
+}
+
+}  // namespace cpxcoin
+
+extern "C" {
+
+int CPXlpopt(cpx_env* env, cpx_lp* lp) {
+  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
+  if (lp->probType == CPXPROB_MILP) {
+    return cpxcoin::fail(env, cpxcoin::kErrNotForMip,
+                         "the LP optimizer needs a continuous or fixed problem");
+  }
+  return cpxcoin::guarded(env, cpxcoin::optimizeLp, lp);
+}
+
+int CPXsetlpcallbackfunc(cpx_env* env, cpx_lpcallback callback, void* handle) {
+  if (env == nullptr) return CPXERR_NO_PROBLEM;
+  env->callback = callback;
+  env->callbackHandle = callback != nullptr ? handle : nullptr;
+  return 0;
+}
+
+}  // extern "C"

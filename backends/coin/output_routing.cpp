@@ -1,0 +1,61 @@
+// Optimizer output to the log channel; the LP callback during CLP's and CBC's runs.
+#include "output_routing.h"
+
+#include <ClpSimplex.hpp>
+
+namespace cpxcoin {
+
+int LogChannelHandler::print() {
+  try {
+    std::string line = messageBuffer();
+    line += '\n';
+    send(env_, kLog, line);
+  } catch (...) {
+    // A message that cannot be delivered is dropped; the optimization goes on.
+  }
+  return 0;
+}
+
+bool StopState::poll(int where, int interval) {
+  if (stopped) return true;
+  if (env == nullptr || env->callback == nullptr) return false;
+  if (calls_++ % interval != 0) return false;
+  if (env->callback(env, nullptr, where, env->callbackHandle) != 0) stopped = true;
+  return stopped;
+}
+
+int ClpStopHandler::event(Event whichEvent) {
+  if (whichEvent != endOfIteration) return -1;
+  // The sign of algorithm() tells primal (positive) from dual simplex.
+  const ClpSimplex* model = simplex();
+  int where = model != nullptr && model->algorithm() > 0 ? 1 : 2;
+  if (state_->wherefrom == 6 || state_->wherefrom == 101) where = state_->wherefrom;
+  const bool stop = state_->poll(where, interval_);
+  return stop && mayStop_ ? 0 : -1;
+}
+
+CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
+  switch (whichEvent) {
+    case node:
+    case treeStatus:
+      return state_->poll(101, 1) ? stop : noAction;
+    case generatedCuts:
+    case heuristicPass:
+    case afterHeuristic:
+      // Not a point where CBC can stop: the request waits for the next node.
+      state_->poll(101, 1);
+      return noAction;
+    default:
+      return noAction;
+  }
+}
+
+int clpLogLevel(int simdisplay) {
+  switch (simdisplay) {
+    case 0: return 0;
+    case 1: return 1;
+    default: return 3;
+  }
+}
+
+}  // namespace cpxcoin

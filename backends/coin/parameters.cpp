@@ -1,0 +1,126 @@
+// Parameters: range checks against the shared table, refusals on the error channel.
+#include "backend.h"
+
+namespace cpxcoin {
+
+// What each setting drives here. Ranges and defaults are the shared table's.
+//   LPMETHOD   0 and 2 dual simplex, 1 primal, 3 (network) dual, 4 barrier with crossover,
+//              5 (sifting) CLP's sprint, 6 (concurrent) CLP's automatic choice
+//   PREIND     CLP presolve on or off; off whenever a starting basis is used
+//   ADVIND     0 ignores, 1 and 2 use the basis read by CPXreadcopybase or, without one, the
+//              final basis of the problem's previous optimization
+//   SCAIND     -1 no scaling, 0 CLP's automatic scaling, 1 geometric scaling
+//   SIMDISPLAY CLP log level 0, 1 or 3
+//   CRAIND     0 slack basis, 1 CLP's default start, -1 crash
+//   DPRIIND    0 CLP's choice, 1 Dantzig, 2 and 5 full steepest edge, 3 and 4 steepest edge
+//              with initial norms of one
+//   PPRIIND    -1 and 4 Dantzig, 0 CLP's choice, 1 devex, 2 and 3 steepest edge
+//   PERIND     0 perturb when stalling (CLP's default), 1 perturb from the start
+//   EPOPT      dual feasibility tolerance; EPRHS primal feasibility tolerance
+//   EPMRK      Markowitz (pivot) tolerance of the factorization
+//   REINV      refactorization interval, 0 CLP's choice
+//   ITLIM      simplex iteration limit of an LP optimization
+//   NODELIM, INTSOLLIM, EPGAP, EPAGAP, EPINT   CBC's node, solution, gap and integrality limits
+//   CUTLO      cutoff of a maximization (no effect when minimizing)
+//   NODESEL    0 depth first, 1 CBC's default best-bound hybrid, 2 best estimate, 3 pure best
+//              bound
+//   BRDIR      preferred branching direction; VARSEL -1 and 1 no strong branching, 0 CBC's
+//              default, 2 pseudo costs, 3 strong branching, 4 pseudo costs after little strong
+//              branching
+//   HEURFREQ   -1 switches CBC's heuristics off; other values keep them on
+//   CLIQUES, COVERS, FLOWCOVERS, PROBE   -1 off, 0 and 1 root (and nodes while useful),
+//              2 and more at every node
+//   MIPDISPLAY CBC log level 0 or 1; MIPINTERVAL node log interval
+// Settings that CLP and CBC cannot express have no effect; a value differing from the default
+// is noted in the log at the next optimization.
+namespace {
+
+struct Ineffective {
+  int id;
+  bool mip;  // noted for a MIP optimization (else for an LP one)
+};
+
+constexpr Ineffective kIneffective[] = {
+    {CPX_PARAM_PRICELIM, false}, {CPX_PARAM_CLOCKTYPE, false}, {CPX_PARAM_CLOCKTYPE, true},
+    {CPX_PARAM_BTTOL, true},     {CPX_PARAM_RELOBJDIF, true},  {CPX_PARAM_GUBCOVERS, true},
+    {CPX_PARAM_IMPLBD, true},
+};
+
+}  // namespace
+
+void noteIneffectiveParams(cpx_env* env, bool mip) {
+  for (const Ineffective& p : kIneffective) {
+    if (p.mip != mip) continue;
+    const cpxparams::Range* range = cpxparams::find(p.id);
+    if (param(env, p.id) == range->defaultValue) continue;
+    send(env, kLog, format("Parameter %s has no effect in this library; value %.17g ignored.\n",
+                           range->name, param(env, p.id)));
+  }
+}
+
+double param(const cpx_env* env, int id) {
+  for (std::size_t i = 0; i < cpxparams::kNumRanges; ++i) {
+    if (cpxparams::kRanges[i].id == id) return env->params[i];
+  }
+  return 0.0;
+}
+
+namespace {
+
+int rowOf(int id) {
+  for (std::size_t i = 0; i < cpxparams::kNumRanges; ++i) {
+    if (cpxparams::kRanges[i].id == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int setParam(cpx_env* env, int id, double value, cpxparams::Kind kind) {
+  if (env == nullptr) return CPXERR_NO_PROBLEM;
+  const int row = rowOf(id);
+  int code = 0;
+  if (row < 0 || cpxparams::kRanges[row].kind != kind) {
+    code = CPXERR_BAD_PARAM_NUM;
+  } else {
+    code = cpxparams::check(cpxparams::kRanges[row], value);
+  }
+  if (code != 0) {
+    const char* name = row < 0 ? "unknown" : cpxparams::kRanges[row].name;
+    return fail(env, code, format("parameter %d (%s), value %.17g refused", id, name, value));
+  }
+  env->params[row] = value;
+  return 0;
+}
+
+int getParam(cpx_env* env, int id, double* value, cpxparams::Kind kind) {
+  if (env == nullptr || value == nullptr) return CPXERR_NO_PROBLEM;
+  const int row = rowOf(id);
+  if (row < 0 || cpxparams::kRanges[row].kind != kind) return CPXERR_BAD_PARAM_NUM;
+  *value = env->params[row];
+  return 0;
+}
+
+}  // namespace
+}  // namespace cpxcoin
+
+extern "C" {
+
+int CPXsetintparam(cpx_env* env, int id, int value) {
+  return cpxcoin::setParam(env, id, value, cpxparams::Kind::kInt);
+}
+
+int CPXsetdblparam(cpx_env* env, int id, double value) {
+  return cpxcoin::setParam(env, id, value, cpxparams::Kind::kDouble);
+}
+
+int CPXgetintparam(cpx_env* env, int id, int* value) {
+  double v = 0.0;
+  const int code = cpxcoin::getParam(env, id, &v, cpxparams::Kind::kInt);
+  if (code == 0) *value = static_cast<int>(v);
+  return code;
+}
+
+int CPXgetdblparam(cpx_env* env, int id, double* value) {
+  return cpxcoin::getParam(env, id, value, cpxparams::Kind::kDouble);
+}
+
+}  // extern "C"

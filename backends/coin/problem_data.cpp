@@ -1,0 +1,242 @@
+// Problems: create, free, and load the continuous data with its names.
+#include <ClpSimplex.hpp>
+
+#include <cmath>
+#include <new>
+
+#include "backend.h"
+#include "diagnosis/diagnosis.h"
+#include "output_routing.h"
+
+cpx_lp::cpx_lp() = default;
+cpx_lp::~cpx_lp() = default;
+
+namespace cpxcoin {
+
+namespace {
+
+struct LoadArgs {
+  int ncols, nrows, objsense;
+  const double *obj, *rhs;
+  const char* sense;
+  const int *matbeg, *matcnt, *matind;
+  const double *matval, *lb, *ub, *rngval;
+  char **colname, **rowname;
+};
+
+std::string nameOf(char** names, int i, char prefix) {
+  if (names != nullptr && names[i] != nullptr) return names[i];
+  return format("%c%d", prefix, i + 1);
+}
+
+// Checks that keep the library from reading outside the arrays it was given or from loading
+// rows it cannot interpret; they hold whatever DATACHECK says.
+int checkStructure(cpx_env* env, const LoadArgs& a) {
+  if (a.ncols < 0 || a.nrows < 0) {
+    return fail(env, CPXERR_BAD_ARGUMENT, format("negative size: %d columns, %d rows", a.ncols,
+                                                 a.nrows));
+  }
+  if (a.objsense != 1 && a.objsense != -1) {
+    return fail(env, CPXERR_BAD_ARGUMENT, format("objective sense %d is neither 1 nor -1",
+                                                 a.objsense));
+  }
+  if (a.ncols > 0 && (a.matbeg == nullptr || a.matcnt == nullptr)) {
+    return fail(env, CPXERR_BAD_ARGUMENT, "matrix begin or count array missing");
+  }
+  for (int j = 0; j < a.ncols; ++j) {
+    if (a.matbeg[j] < 0 || a.matcnt[j] < 0) {
+      return fail(env, kErrArrayTooLong,
+                  format("column %d ('%s'): begin %d, count %d", j,
+                         nameOf(a.colname, j, 'C').c_str(), a.matbeg[j], a.matcnt[j]));
+    }
+    if (a.matcnt[j] > 0 && (a.matind == nullptr || a.matval == nullptr)) {
+      return fail(env, CPXERR_BAD_ARGUMENT, "matrix index or value array missing");
+    }
+    for (int k = a.matbeg[j]; k < a.matbeg[j] + a.matcnt[j]; ++k) {
+      if (a.matind[k] < 0 || a.matind[k] >= a.nrows) {
+        return fail(env, kErrRowIndexRange,
+                    format("entry %d of column %d ('%s'): row %d outside 0..%d", k, j,
+                           nameOf(a.colname, j, 'C').c_str(), a.matind[k], a.nrows - 1));
+      }
+    }
+  }
+  for (int i = 0; i < a.nrows && a.sense != nullptr; ++i) {
+    const char s = a.sense[i];
+    if (s != 'L' && s != 'G' && s != 'E' && s != 'R') {
+      return fail(env, kErrBadSense,
+                  format("row %d ('%s'): sense code %d", i, nameOf(a.rowname, i, 'R').c_str(),
+                         static_cast<int>(static_cast<unsigned char>(s))));
+    }
+  }
+  return 0;
+}
+
+bool badNumber(double v) { return std::isnan(v) || std::isinf(v); }
+
+// DATACHECK 1: values that would corrupt the optimization.
+int checkValues(cpx_env* env, const LoadArgs& a) {
+  for (int j = 0; j < a.ncols; ++j) {
+    const std::string col = nameOf(a.colname, j, 'C');
+    if (j + 1 < a.ncols && a.matbeg[j] + a.matcnt[j] > a.matbeg[j + 1]) {
+      return fail(env, kErrArrayTooLong,
+                  format("column %d ('%s'): its %d entries run into the next column", j,
+                         col.c_str(), a.matcnt[j]));
+    }
+    for (int k = a.matbeg[j]; k < a.matbeg[j] + a.matcnt[j]; ++k) {
+      if (badNumber(a.matval[k])) {
+        return fail(env, kErrBadNumber,
+                    format("entry %d of column %d ('%s'), row %d: %g", k, j, col.c_str(),
+                           a.matind[k], a.matval[k]));
+      }
+    }
+    if (a.obj != nullptr && badNumber(a.obj[j])) {
+      return fail(env, kErrBadNumber,
+                  format("objective of column %d ('%s'): %g", j, col.c_str(), a.obj[j]));
+    }
+    const double l = a.lb != nullptr ? a.lb[j] : 0.0;
+    const double u = a.ub != nullptr ? a.ub[j] : kInf;
+    if (std::isnan(l) || std::isnan(u) || l > u) {
+      return fail(env, kErrBoundsOrder,
+                  format("column %d ('%s'): bounds %g > %g", j, col.c_str(), l, u));
+    }
+  }
+  for (int i = 0; i < a.nrows; ++i) {
+    const bool bad = (a.rhs != nullptr && std::isnan(a.rhs[i])) ||
+                     (a.rngval != nullptr && std::isnan(a.rngval[i]));
+    if (bad) {
+      return fail(env, kErrBadNumber,
+                  format("right-hand side or range of row %d ('%s') is not a number", i,
+                         nameOf(a.rowname, i, 'R').c_str()));
+    }
+  }
+  return 0;
+}
+
+double clampInf(double v) {
+  if (v >= kInf) return kInf;
+  if (v <= -kInf) return -kInf;
+  return v;
+}
+
+void rowBounds(char sense, double rhs, double range, double* lower, double* upper) {
+  *lower = -kInf;
+  *upper = kInf;
+  switch (sense) {
+    case 'L': *upper = rhs; break;
+    case 'G': *lower = rhs; break;
+    case 'E': *lower = *upper = rhs; break;
+    case 'R':
+      // A range of 1e20 or more marks a row that bounds nothing.
+      if (std::fabs(range) >= kInf) break;
+      if (range >= 0) {
+        *lower = rhs;
+        *upper = rhs + range;
+      } else {
+        *lower = rhs + range;
+        *upper = rhs;
+      }
+      break;
+  }
+  *lower = clampInf(*lower);
+  *upper = clampInf(*upper);
+}
+
+ProblemData copyData(const LoadArgs& a) {
+  ProblemData d;
+  d.ncols = a.ncols;
+  d.nrows = a.nrows;
+  d.objsense = a.objsense;
+  d.obj.assign(a.ncols, 0.0);
+  d.lb.assign(a.ncols, 0.0);
+  d.ub.assign(a.ncols, kInf);
+  d.start.assign(a.ncols + 1, 0);
+  for (int j = 0; j < a.ncols; ++j) {
+    if (a.obj != nullptr) d.obj[j] = a.obj[j];
+    if (a.lb != nullptr) d.lb[j] = clampInf(a.lb[j]);
+    if (a.ub != nullptr) d.ub[j] = clampInf(a.ub[j]);
+    for (int k = a.matbeg[j]; k < a.matbeg[j] + a.matcnt[j]; ++k) {
+      d.index.push_back(a.matind[k]);
+      d.value.push_back(a.matval[k]);
+    }
+    d.start[j + 1] = static_cast<int>(d.index.size());
+    d.colNames.push_back(nameOf(a.colname, j, 'C'));
+  }
+  d.sense.assign(a.nrows, 'E');
+  d.rhs.assign(a.nrows, 0.0);
+  d.rngval.assign(a.nrows, 0.0);
+  d.rowLower.resize(a.nrows);
+  d.rowUpper.resize(a.nrows);
+  for (int i = 0; i < a.nrows; ++i) {
+    if (a.sense != nullptr) d.sense[i] = a.sense[i];
+    if (a.rhs != nullptr) d.rhs[i] = a.rhs[i];
+    if (a.rngval != nullptr) d.rngval[i] = a.rngval[i];
+    rowBounds(d.sense[i], d.rhs[i], d.rngval[i], &d.rowLower[i], &d.rowUpper[i]);
+    d.rowNames.push_back(nameOf(a.rowname, i, 'R'));
+  }
+  return d;
+}
+
+}  // namespace
+
+void resetResults(cpx_lp* lp) {
+  lp->result = Result{};
+  lp->model.reset();
+  lp->conflict.reset();
+}
+
+}  // namespace cpxcoin
+
+extern "C" {
+
+cpx_lp* CPXcreateprob(cpx_env* env, int* status, const char* name) {
+  int code = 0;
+  cpx_lp* lp = nullptr;
+  if (env == nullptr) {
+    code = CPXERR_NO_PROBLEM;
+  } else {
+    try {
+      lp = new cpx_lp();
+      lp->env = env;
+      lp->name = name != nullptr ? name : "";
+    } catch (...) {
+      delete lp;
+      lp = nullptr;
+      code = CPXERR_NO_MEMORY;
+    }
+  }
+  if (status != nullptr) *status = code;
+  return lp;
+}
+
+int CPXfreeprob(cpx_env*, cpx_lp** lp) {
+  if (lp == nullptr || *lp == nullptr) return CPXERR_NO_PROBLEM;
+  delete *lp;
+  *lp = nullptr;
+  return 0;
+}
+
+int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense,
+                    const double* obj, const double* rhs, const char* sense, const int* matbeg,
+                    const int* matcnt, const int* matind, const double* matval, const double* lb,
+                    const double* ub, const double* rngval, char** colname, char** rowname) {
+  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
+  const cpxcoin::LoadArgs args{ncols,  nrows,  objsense, obj, rhs, sense,   matbeg, matcnt,
+                               matind, matval, lb,       ub,  rngval, colname, rowname};
+  try {
+    int code = cpxcoin::checkStructure(env, args);
+    if (code == 0 && cpxcoin::intParam(env, CPX_PARAM_DATACHECK) != 0) {
+      code = cpxcoin::checkValues(env, args);
+    }
+    if (code != 0) return code;
+    lp->data = cpxcoin::copyData(args);
+  } catch (const std::bad_alloc&) {
+    return cpxcoin::fail(env, CPXERR_NO_MEMORY, "while copying the problem");
+  }
+  lp->probType = CPXPROB_LP;
+  lp->startBasis.reset();
+  lp->incumbent.clear();
+  cpxcoin::resetResults(lp);
+  return 0;
+}
+
+}  // extern "C"

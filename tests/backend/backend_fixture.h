@@ -1,0 +1,70 @@
+// An environment and a problem of the optimizer library, and a problem written as plain data
+// so that each test states its numbers where a reader sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "optimizer/cpx.h"
+
+namespace backendtest {
+
+struct Problem {
+  int objsense = 1;
+  std::vector<double> obj, lb, ub;
+  std::vector<std::string> colNames;
+  // Dense rows: coefficients per column.
+  std::vector<std::vector<double>> rows;
+  std::string sense;
+  std::vector<double> rhs, rngval;
+  std::vector<std::string> rowNames;
+  std::string ctype;  // empty: continuous
+
+  int ncols() const { return static_cast<int>(obj.size()); }
+  int nrows() const { return static_cast<int>(rhs.size()); }
+};
+
+struct Solution {
+  int stat = 0;
+  double objval = 0;
+  std::vector<double> x, pi, slack, dj;
+};
+
+/// Collects the texts of one channel.
+struct Collected {
+  std::vector<std::string> texts;
+  std::string all() const;
+  static void receive(void* handle, const char* text);
+};
+
+class Backend : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Loads `p` into lp_ (a new problem when `fresh`), returns CPXcopylpwnames' result.
+  int load(const Problem& p);
+  int load(cpx_lp* lp, const Problem& p);
+  cpx_lp* newProblem();
+  Solution solution(cpx_lp* lp, const Problem& p);
+  Solution solve(const Problem& p);
+
+  cpx_env* env_ = nullptr;
+  cpx_lp* lp_ = nullptr;
+  std::vector<cpx_lp*> extra_;
+  cpx_channel* results_ = nullptr;
+  cpx_channel* warning_ = nullptr;
+  cpx_channel* error_ = nullptr;
+  cpx_channel* log_ = nullptr;
+  Collected errors_;
+};
+
+/// The LP of the sign tests, written out in backend_fixture.cpp.
+Problem signLp(int objsense);
+
+void expectNear(const std::vector<double>& got, const std::vector<double>& want,
+                const char* what, double tol = 1e-7);
+
+}  // namespace backendtest

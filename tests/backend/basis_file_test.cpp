@@ -1,0 +1,110 @@
+// Basis files: the optimal basis written, read into a fresh problem, re-solved without
+// iterations; files that do not fit are refused and leave no starting basis.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "backend_fixture.h"
+
+namespace backendtest {
+namespace {
+
+class BasisFile : public Backend {
+ protected:
+  std::string path(const char* name) { return ::testing::TempDir() + name; }
+  void write(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+};
+
+TEST_F(BasisFile, AWrittenBasisRestartsAFreshProblemWithoutIterations) {
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense);
+    const Problem p = signLp(sense);
+    const Solution first = solve(p);
+    const std::string file = path("round_trip.bas");
+    ASSERT_EQ(CPXmbasewrite(env_, lp_, file.c_str()), 0);
+
+    cpx_lp* fresh = newProblem();
+    ASSERT_EQ(load(fresh, p), 0);
+    ASSERT_EQ(CPXreadcopybase(env_, fresh, file.c_str()), 0);
+    ASSERT_EQ(CPXlpopt(env_, fresh), 0);
+    EXPECT_EQ(CPXgetitcnt(env_, fresh), 0);
+    const Solution again = solution(fresh, p);
+    EXPECT_EQ(again.stat, CPX_STAT_OPTIMAL);
+    expectNear(again.x, first.x, "x");
+    expectNear(again.pi, first.pi, "pi");
+    std::remove(file.c_str());
+  }
+}
+
+TEST_F(BasisFile, TheFileUsesTheMpsBasisLayoutWithNames) {
+  solve(signLp(1));
+  const std::string file = path("layout.bas");
+  ASSERT_EQ(CPXmbasewrite(env_, lp_, file.c_str()), 0);
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  // x, y, z basic with the slack of r4: rows r1, r2, r3 nonbasic, paired with the columns.
+  EXPECT_EQ(text.rfind("NAME", 0), 0u);
+  EXPECT_NE(text.find(" XL x  r1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" XU y  r2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ENDATA\n"), std::string::npos);
+  std::remove(file.c_str());
+}
+
+TEST_F(BasisFile, ABasisIsUsedOnlyWhenAdvindAllowsIt) {
+  const Problem p = signLp(1);
+  solve(p);
+  const std::string file = path("advind.bas");
+  ASSERT_EQ(CPXmbasewrite(env_, lp_, file.c_str()), 0);
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_ADVIND, 0), 0);
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, 0), 0);
+  cpx_lp* fresh = newProblem();
+  ASSERT_EQ(load(fresh, p), 0);
+  ASSERT_EQ(CPXreadcopybase(env_, fresh, file.c_str()), 0);
+  ASSERT_EQ(CPXlpopt(env_, fresh), 0);
+  EXPECT_GT(CPXgetitcnt(env_, fresh), 0);
+  std::remove(file.c_str());
+}
+
+TEST_F(BasisFile, FilesThatDoNotFitAreRefusedAndLeaveNoStartingBasis) {
+  const Problem p = signLp(1);
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, 0), 0);
+  struct Bad {
+    const char* why;
+    const char* text;
+  };
+  const Bad cases[] = {
+      {"unknown column", "NAME x\n XL w r1\n XU y r2\n XL z r3\nENDATA\n"},
+      {"unknown row", "NAME x\n XL x r9\n XU y r2\n XL z r3\nENDATA\n"},
+      {"column twice", "NAME x\n XL x r1\n XU y r2\n XL z r3\n XL z r4\nENDATA\n"},
+      {"row twice", "NAME x\n XL x r1\n XU y r1\nENDATA\n"},
+      {"missing field", "NAME x\n XL x\nENDATA\n"},
+      {"no ENDATA", "NAME x\n XL x r1\n XU y r2\n XL z r3\n"},
+      {"unknown record", "NAME x\n ZZ x r1\nENDATA\n"},
+      {"no NAME", " XL x r1\nENDATA\n"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string file = path("bad.bas");
+    write(file, c.text);
+    cpx_lp* fresh = newProblem();
+    ASSERT_EQ(load(fresh, p), 0);
+    errors_.texts.clear();
+    EXPECT_NE(CPXreadcopybase(env_, fresh, file.c_str()), 0);
+    EXPECT_EQ(errors_.texts.size(), 1u);
+    ASSERT_EQ(CPXlpopt(env_, fresh), 0);
+    EXPECT_EQ(CPXgetstat(env_, fresh), CPX_STAT_OPTIMAL);
+    EXPECT_GT(CPXgetitcnt(env_, fresh), 0);  // no starting basis was kept
+    std::remove(file.c_str());
+  }
+  EXPECT_NE(CPXreadcopybase(env_, lp_, path("missing.bas").c_str()), 0);
+}
+
+TEST_F(BasisFile, WritingNeedsAnOptimizedProblem) {
+  ASSERT_EQ(load(signLp(1)), 0);
+  EXPECT_NE(CPXmbasewrite(env_, lp_, path("none.bas").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace backendtest

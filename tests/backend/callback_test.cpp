@@ -1,0 +1,83 @@
+// The LP callback: called during LP and MIP optimizations with where it comes from, and a
+// nonzero answer stops them with the user-abort statuses.
+#include <set>
+
+#include "backend_fixture.h"
+
+namespace backendtest {
+namespace {
+
+struct Calls {
+  int count = 0;
+  int stopAt = -1;  // stop at this call (0: the first)
+  std::set<int> wherefrom;
+};
+
+int callback(cpx_env*, void*, int wherefrom, void* handle) {
+  auto* calls = static_cast<Calls*>(handle);
+  calls->wherefrom.insert(wherefrom);
+  return calls->count++ == calls->stopAt ? 1 : 0;
+}
+
+using Callback = Backend;
+
+TEST_F(Callback, LpCallsComeFromTheSimplexAndAStopGivesThirteen) {
+  Calls calls;
+  ASSERT_EQ(CPXsetlpcallbackfunc(env_, callback, &calls), 0);
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, 0), 0);
+  solve(signLp(1));
+  EXPECT_GT(calls.count, 0);
+  for (int w : calls.wherefrom) EXPECT_TRUE(w == 1 || w == 2) << w;
+
+  calls = Calls{};
+  calls.stopAt = 0;
+  ASSERT_EQ(load(signLp(1)), 0);
+  ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_ABORT_USER);
+  EXPECT_EQ(calls.count, 1);
+
+  // Removing the callback lets the next optimization finish.
+  ASSERT_EQ(CPXsetlpcallbackfunc(env_, nullptr, nullptr), 0);
+  ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_OPTIMAL);
+}
+
+// A knapsack whose search needs nodes: 25 items of co-prime weights.
+Problem hardKnapsack() {
+  Problem p;
+  p.objsense = -1;
+  p.rows = {{}};
+  for (int j = 0; j < 25; ++j) {
+    p.obj.push_back(100 + (j * 37) % 61);
+    p.rows[0].push_back(100 + (j * 53) % 71);
+    p.lb.push_back(0);
+    p.ub.push_back(1);
+  }
+  p.ctype.assign(25, 'B');
+  p.sense = "L";
+  p.rhs = {1234};
+  return p;
+}
+
+TEST_F(Callback, MipCallsComeFromTheSearchAndAStopGives113Or114) {
+  for (int stopAt : {0, 3}) {
+    SCOPED_TRACE(stopAt);
+    Calls calls;
+    calls.stopAt = stopAt;
+    ASSERT_EQ(CPXsetlpcallbackfunc(env_, callback, &calls), 0);
+    ASSERT_EQ(load(hardKnapsack()), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    const int stat = CPXgetstat(env_, lp_);
+    if (calls.count <= stopAt) {
+      GTEST_SKIP() << "the search ended after " << calls.count << " nodes";
+    }
+    EXPECT_EQ(calls.count, stopAt + 1);
+    EXPECT_EQ(calls.wherefrom, std::set<int>{101});
+    double obj = 0;
+    const bool incumbent = CPXgetobjval(env_, lp_, &obj) == 0;
+    EXPECT_EQ(stat, incumbent ? CPXMIP_ABORT_FEAS : CPXMIP_ABORT_INFEAS);
+  }
+}
+
+}  // namespace
+}  // namespace backendtest

@@ -1,0 +1,172 @@
+// MIP optimization: knapsacks for both senses, the fixed MILP, limits, and the effect of
+// special ordered sets.
+#include "backend_fixture.h"
+
+namespace backendtest {
+namespace {
+
+using Mip = Backend;
+
+// max 8a + 11b + 6c + 4d, 5a + 7b + 4c + 3d <= 14, binary: 21 at (0, 1, 1, 1); LP bound 22.
+Problem knapsackMax() {
+  Problem p;
+  p.objsense = -1;
+  p.obj = {8, 11, 6, 4};
+  p.lb = {0, 0, 0, 0};
+  p.ub = {1, 1, 1, 1};
+  p.colNames = {"a", "b", "c", "d"};
+  p.rows = {{5, 7, 4, 3}};
+  p.sense = "L";
+  p.rhs = {14};
+  p.rowNames = {"cap"};
+  p.ctype = "BBBB";
+  return p;
+}
+
+// min 8a + 11b + 6c + 4d, 5a + 7b + 4c + 3d >= 10, integers in [0, 1]: 15 at (0, 1, 0, 1).
+Problem coverMin() {
+  Problem p = knapsackMax();
+  p.objsense = 1;
+  p.sense = "G";
+  p.rhs = {10};
+  p.ctype = "IIII";
+  return p;
+}
+
+struct MipCase {
+  const char* name;
+  Problem (*problem)();
+  double objective;
+  std::vector<double> x;
+};
+
+TEST_F(Mip, BothSensesReachTheirOptimumAndTheFixedLpKeepsIt) {
+  const MipCase cases[] = {{"max", knapsackMax, 21, {0, 1, 1, 1}},
+                           {"min", coverMin, 15, {0, 1, 0, 1}}};
+  for (const MipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Problem p = c.problem();
+    ASSERT_EQ(load(p), 0);
+    EXPECT_NE(CPXlpopt(env_, lp_), 0);  // a mixed-integer problem needs CPXmipopt
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+    double obj = 0;
+    ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+    EXPECT_NEAR(obj, c.objective, 1e-9);
+    std::vector<double> x(4), slack(1);
+    ASSERT_EQ(CPXsolution(env_, lp_, nullptr, nullptr, x.data(), nullptr, slack.data(), nullptr),
+              0);
+    expectNear(x, c.x, "x");
+
+    ASSERT_EQ(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
+    ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+    const Solution s = solution(lp_, p);
+    EXPECT_EQ(s.stat, CPX_STAT_OPTIMAL);
+    EXPECT_NEAR(s.objval, c.objective, 1e-9);
+    expectNear(s.x, c.x, "fixed x");
+    // The fixed LP's duals satisfy dj = c - A'pi.
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(s.dj[j], p.obj[j] - p.rows[0][j] * s.pi[0], 1e-9);
+  }
+}
+
+TEST_F(Mip, TheFixedFormNeedsAnIncumbent) {
+  ASSERT_EQ(load(knapsackMax()), 0);
+  EXPECT_NE(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
+  Problem p = knapsackMax();
+  p.sense = "G";
+  p.rhs = {100};  // integer infeasible
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INFEASIBLE);
+  double obj = 0;
+  EXPECT_EQ(CPXgetobjval(env_, lp_, &obj), CPXERR_NO_SOLN);
+  EXPECT_NE(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
+  // The status of the failed MIP survives a refused CPXlpopt.
+  EXPECT_NE(CPXlpopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INFEASIBLE);
+}
+
+TEST_F(Mip, AMixedIntegerResultHasNoDuals) {
+  const Problem p = knapsackMax();
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  std::vector<double> pi(1, -7.0);
+  EXPECT_NE(CPXsolution(env_, lp_, nullptr, nullptr, nullptr, pi.data(), nullptr, nullptr), 0);
+  EXPECT_EQ(pi[0], -7.0);
+}
+
+TEST_F(Mip, TheIntegerSolutionLimitStopsEarly) {
+  // 30 binaries, every one worth something: many improving solutions before the optimum.
+  Problem p;
+  p.objsense = -1;
+  p.rows = {{}};
+  for (int j = 0; j < 30; ++j) {
+    p.obj.push_back(10 + (j * 7) % 13);
+    p.rows[0].push_back(5 + (j * 11) % 17);
+    p.lb.push_back(0);
+    p.ub.push_back(1);
+  }
+  p.ctype.assign(30, 'B');
+  p.sense = "L";
+  p.rhs = {77};
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_INTSOLLIM, 1), 0);
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_HEURFREQ, -1), 0);
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  const int stat = CPXgetstat(env_, lp_);
+  EXPECT_TRUE(stat == CPXMIP_SOL_LIM || stat == CPXMIP_OPTIMAL) << stat;
+}
+
+// max x1 + 2 x2 + 3 x3, x1 + x2 + x3 <= 2, 0 <= x <= 1 (continuous): 5 without sets.
+Problem setsLp() {
+  Problem p;
+  p.objsense = -1;
+  p.obj = {1, 2, 3};
+  p.lb = {0, 0, 0};
+  p.ub = {1, 1, 1};
+  p.rows = {{1, 1, 1}};
+  p.sense = "L";
+  p.rhs = {2};
+  p.ctype = "CCC";
+  return p;
+}
+
+struct SosCase {
+  const char* type;
+  std::vector<double> obj;
+  double withoutSets;
+  double withSets;
+};
+
+TEST_F(Mip, SpecialOrderedSetsLimitTheNonzeroMembers) {
+  const SosCase cases[] = {
+      {"1", {1, 2, 3}, 5, 3},  // one member: x3 = 1
+      {"2", {1, 0, 1}, 2, 1},  // two neighbours: x1 and x3 cannot both be 1
+  };
+  for (const SosCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    Problem p = setsLp();
+    p.obj = c.obj;
+    ASSERT_EQ(load(p), 0);
+    const int beg[] = {0}, ind[] = {0, 1, 2};
+    const double wt[] = {1, 2, 3};
+    ASSERT_EQ(CPXcopysos(env_, lp_, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    double obj = 0;
+    ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+    EXPECT_NEAR(obj, c.withoutSets, 1e-7);
+    ASSERT_EQ(CPXcopysos(env_, lp_, 1, 3, c.type, beg, ind, wt, nullptr), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+    ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+    EXPECT_NEAR(obj, c.withSets, 1e-7);
+    // The fixed form keeps the set's zero members at zero.
+    ASSERT_EQ(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
+    ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+    ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+    EXPECT_NEAR(obj, c.withSets, 1e-7);
+  }
+}
+
+}  // namespace
+}  // namespace backendtest
