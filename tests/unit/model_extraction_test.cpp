@@ -333,7 +333,9 @@ struct FillingEqns : fake::Eqns {
   void names(int, int, int width, char* buffer) override { std::memset(buffer, 'e', width); }
 };
 
-TEST_F(ModelExtractionTest, LongAndUnterminatedNamesStopShortOfTheWidth) {
+// Both buffers hold 1025 characters and the last one always ends the name, so a host that fills
+// the whole width without a terminator gives 1024 characters, for equations (width 1024) too.
+TEST_F(ModelExtractionTest, LongAndUnterminatedNamesKeepAtMost1024Characters) {
   model.addVar(std::string(1500, 'a'), 0.0);
   model.addVar(std::string(1024, 'b'), 0.0);
   model.addEqn(std::string(1500, 'c'));
@@ -348,7 +350,7 @@ TEST_F(ModelExtractionTest, LongAndUnterminatedNamesStopShortOfTheWidth) {
   runIteration(&vars, &eqns, &model.derivs, &model.obj);
   EXPECT_EQ(optdouble::lastLoaded().colnames,
             (std::vector<std::string>{std::string(1024, 'v'), std::string(1024, 'v')}));
-  EXPECT_EQ(optdouble::lastLoaded().rownames, std::vector<std::string>{std::string(1023, 'e')});
+  EXPECT_EQ(optdouble::lastLoaded().rownames, std::vector<std::string>{std::string(1024, 'e')});
 }
 
 TEST_F(ModelExtractionTest, RelationCodeOutsideTheTableRefusesTheLoad) {
