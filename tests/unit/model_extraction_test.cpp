@@ -198,6 +198,43 @@ TEST_F(ModelExtractionTest, SpecialOrderedSetsInHostOrderWithRunningWeights) {
   EXPECT_EQ(extract().numSos, 0);
 }
 
+// The set source is asked in the steps' order: every type, the two per-type counts (type 1
+// first), the sizes of the loaded sets, then their members.
+struct RecordingSos : fake::Sos {
+  std::vector<std::string> asked;
+  int inqNumSets() override {
+    asked.push_back("sets");
+    return fake::Sos::inqNumSets();
+  }
+  int inqNumSetsOfType(int type) override {
+    asked.push_back("count" + std::to_string(type));
+    return fake::Sos::inqNumSetsOfType(type);
+  }
+  int setType(int set) override {
+    asked.push_back("type" + std::to_string(set));
+    return fake::Sos::setType(set);
+  }
+  int setSize(int set) override {
+    asked.push_back("size" + std::to_string(set));
+    return fake::Sos::setSize(set);
+  }
+  void setMembers(int set, int* members) override {
+    asked.push_back("members" + std::to_string(set));
+    fake::Sos::setMembers(set, members);
+  }
+};
+
+TEST_F(ModelExtractionTest, SetSourceIsAskedInTheStepsOrder) {
+  for (int j = 0; j < 5; ++j) model.addVar("v" + std::to_string(j), 0.0);
+  model.addEqn("e");
+  RecordingSos sos;
+  addTwoSets(sos);
+  solver.setSosProvider(&sos);
+  extract();
+  EXPECT_THAT(sos.asked, ElementsAre("sets", "type0", "type1", "type2", "count1", "count2",
+                                     "size0", "size2", "members0", "members2"));
+}
+
 // What the optimization receives of the same sets and of the column types.
 TEST_F(ModelExtractionTest, SetsAndTypesReachTheOptimizer) {
   for (int j = 0; j < 4; ++j) model.addVar("v" + std::to_string(j), 0.0);
