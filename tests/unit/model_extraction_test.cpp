@@ -231,8 +231,8 @@ TEST_F(ModelExtractionTest, SetSourceIsAskedInTheStepsOrder) {
   addTwoSets(sos);
   solver.setSosProvider(&sos);
   extract();
-  EXPECT_THAT(sos.asked, ElementsAre("sets", "type0", "type1", "type2", "count1", "count2",
-                                     "size0", "size2", "members0", "members2"));
+  EXPECT_THAT(sos.asked, ElementsAre("sets", "type0", "type1", "type2", "count1", "count2", "size0",
+                                     "size2", "members0", "members2"));
 }
 
 // What the optimization receives of the same sets and of the column types.
