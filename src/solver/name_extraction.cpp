@@ -12,10 +12,11 @@ constexpr int kNameBuffer = 1025;
 constexpr int kVarNameWidth = 1025;
 constexpr int kEqnNameWidth = 1024;
 
-// The host writes a terminated text of at most `width` characters; one that fills the whole
-// width without a terminator still ends at width - 1, and nothing past it is read.
-std::string cutName(const char* buffer, int width) {
-  const auto limit = static_cast<std::size_t>(width - 1);
+// The host writes a terminated text of at most `width` characters. The buffer's last character
+// always ends the name, so one that fills the whole width without a terminator keeps at most
+// 1024 characters, and nothing past the buffer is read.
+std::string cutName(const char* buffer) {
+  const auto limit = static_cast<std::size_t>(kNameBuffer - 1);
   std::size_t length = 0;
   while (length < limit && buffer[length] != '\0' && buffer[length] != ' ') ++length;
   return std::string(buffer, length);
@@ -30,7 +31,7 @@ void readNamesOf(Provider* provider, int count, int width, std::vector<std::stri
   for (int k = 1; k <= count; ++k) {
     provider->names(k, k, width, buffer);
     std::string& name = names[k - 1];
-    name = cutName(buffer, width);
+    name = cutName(buffer);
     std::memset(buffer, 0, std::min<std::size_t>(name.size() + 1, sizeof buffer));
   }
 }

@@ -19,8 +19,10 @@ bool loadedType(int type) { return type == 1 || type == 2; }
 
 // How many sets the arrays hold: what both the per-type counts and the types allow.
 int setsThatFit(SosProvider& sos, const std::vector<int>& types, bool& mismatch) {
-  const long long counted =
-      static_cast<long long>(sos.inqNumSetsOfType(1)) + sos.inqNumSetsOfType(2);
+  // Type 1 is asked before type 2; the operands of a sum would leave that order open.
+  const long long ofType1 = sos.inqNumSetsOfType(1);
+  const long long ofType2 = sos.inqNumSetsOfType(2);
+  const long long counted = ofType1 + ofType2;
   const int typed = static_cast<int>(std::count_if(types.begin(), types.end(), loadedType));
   const int fits = static_cast<int>(std::max(0LL, std::min<long long>(counted, typed)));
   mismatch = counted != typed;

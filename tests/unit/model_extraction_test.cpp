@@ -198,6 +198,43 @@ TEST_F(ModelExtractionTest, SpecialOrderedSetsInHostOrderWithRunningWeights) {
   EXPECT_EQ(extract().numSos, 0);
 }
 
+// The set source is asked in the steps' order: every type, the two per-type counts (type 1
+// first), the sizes of the loaded sets, then their members.
+struct RecordingSos : fake::Sos {
+  std::vector<std::string> asked;
+  int inqNumSets() override {
+    asked.push_back("sets");
+    return fake::Sos::inqNumSets();
+  }
+  int inqNumSetsOfType(int type) override {
+    asked.push_back("count" + std::to_string(type));
+    return fake::Sos::inqNumSetsOfType(type);
+  }
+  int setType(int set) override {
+    asked.push_back("type" + std::to_string(set));
+    return fake::Sos::setType(set);
+  }
+  int setSize(int set) override {
+    asked.push_back("size" + std::to_string(set));
+    return fake::Sos::setSize(set);
+  }
+  void setMembers(int set, int* members) override {
+    asked.push_back("members" + std::to_string(set));
+    fake::Sos::setMembers(set, members);
+  }
+};
+
+TEST_F(ModelExtractionTest, SetSourceIsAskedInTheStepsOrder) {
+  for (int j = 0; j < 5; ++j) model.addVar("v" + std::to_string(j), 0.0);
+  model.addEqn("e");
+  RecordingSos sos;
+  addTwoSets(sos);
+  solver.setSosProvider(&sos);
+  extract();
+  EXPECT_THAT(sos.asked, ElementsAre("sets", "type0", "type1", "type2", "count1", "count2", "size0",
+                                     "size2", "members0", "members2"));
+}
+
 // What the optimization receives of the same sets and of the column types.
 TEST_F(ModelExtractionTest, SetsAndTypesReachTheOptimizer) {
   for (int j = 0; j < 4; ++j) model.addVar("v" + std::to_string(j), 0.0);
@@ -333,7 +370,9 @@ struct FillingEqns : fake::Eqns {
   void names(int, int, int width, char* buffer) override { std::memset(buffer, 'e', width); }
 };
 
-TEST_F(ModelExtractionTest, LongAndUnterminatedNamesStopShortOfTheWidth) {
+// Both buffers hold 1025 characters and the last one always ends the name, so a host that fills
+// the whole width without a terminator gives 1024 characters, for equations (width 1024) too.
+TEST_F(ModelExtractionTest, LongAndUnterminatedNamesKeepAtMost1024Characters) {
   model.addVar(std::string(1500, 'a'), 0.0);
   model.addVar(std::string(1024, 'b'), 0.0);
   model.addEqn(std::string(1500, 'c'));
@@ -348,7 +387,7 @@ TEST_F(ModelExtractionTest, LongAndUnterminatedNamesStopShortOfTheWidth) {
   runIteration(&vars, &eqns, &model.derivs, &model.obj);
   EXPECT_EQ(optdouble::lastLoaded().colnames,
             (std::vector<std::string>{std::string(1024, 'v'), std::string(1024, 'v')}));
-  EXPECT_EQ(optdouble::lastLoaded().rownames, std::vector<std::string>{std::string(1023, 'e')});
+  EXPECT_EQ(optdouble::lastLoaded().rownames, std::vector<std::string>{std::string(1024, 'e')});
 }
 
 TEST_F(ModelExtractionTest, RelationCodeOutsideTheTableRefusesTheLoad) {

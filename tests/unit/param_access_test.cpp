@@ -290,6 +290,16 @@ TEST(LogDir, AtMost255CharactersAreStoredAndLongerTextsLeaveItEmpty) {
   }
 }
 
+TEST(LogDir, SettingItFromItsOwnTextKeepsTheText) {
+  // A host that reads the pointer and hands it back, whole or in part, sets what it read.
+  TZMCplex s;
+  s.setStringParam("LOGDIR", "/var/log/run");
+  s.setStringParam("LOGDIR", s.inqStringParam("LOGDIR"));
+  EXPECT_STREQ(s.inqStringParam("LOGDIR"), "/var/log/run");
+  s.setStringParam("LOGDIR", s.inqStringParam("LOGDIR") + 4);
+  EXPECT_STREQ(s.inqStringParam("LOGDIR"), "/log/run");
+}
+
 TEST(LogDir, ANullTextLeavesItEmpty) {
   TZMCplex s;
   s.setStringParam("LOGDIR", "earlier");
