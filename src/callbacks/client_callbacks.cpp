@@ -44,6 +44,13 @@ void TZMCplexUnRegisterNullClientCallBack() { nullClient = false; }
 void SetCurrentSolver(TZMCplex* solver) { currentSolver = solver; }
 TZMCplex* CurrentSolver() { return currentSolver; }
 
+void ResetClientCallBacks() {
+  clientControlCallBack = nullptr;
+  clientMsgCallBack = nullptr;
+  nullClient = false;
+  currentSolver = nullptr;
+}
+
 extern "C" int CplexLpCallback(cpx_env*, void*, int, void*) {
   if (clientControlCallBack == nullptr || nullClient) return 0;
   bool goOn = true;

@@ -37,6 +37,9 @@ VEXLIN_EXPORT void TZMCplexUnRegisterNullClientCallBack();
 void SetCurrentSolver(TZMCplex* solver);
 /// The solver recorded last, or null (read by the solver's destructor and by tests).
 TZMCplex* CurrentSolver();
+/// Back to the state the process starts in: no registration, the null client off, no current
+/// solver. The library itself never calls it; there is no way for a client to unregister.
+void ResetClientCallBacks();
 
 extern "C" {
 /// The LP callback installed on every environment: consults the client.

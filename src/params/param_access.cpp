@@ -77,10 +77,17 @@ const char* TZMCplex::inqStringParam(const char* name) const {
 
 void TZMCplex::setStringParam(const char* name, const char* value) {
   if (name == nullptr || std::strcmp(name, vexlin::kLogDirName) != 0) return;
-  // A text longer than 255 characters, or none at all, leaves "LOGDIR" empty.
-  params.logDir[0] = '\0';
-  if (value == nullptr) return;
+  // A text longer than 255 characters, or none at all, leaves "LOGDIR" empty. The text is
+  // measured before anything is written, and moved rather than copied, because the host may hand
+  // back the pointer inqStringParam gave it.
+  if (value == nullptr) {
+    params.logDir[0] = '\0';
+    return;
+  }
   const std::size_t length = strnlen(value, vexlin::kLogDirCapacity);
-  if (length >= static_cast<std::size_t>(vexlin::kLogDirCapacity)) return;
-  std::memcpy(params.logDir, value, length + 1);
+  if (length >= static_cast<std::size_t>(vexlin::kLogDirCapacity)) {
+    params.logDir[0] = '\0';
+    return;
+  }
+  std::memmove(params.logDir, value, length + 1);
 }

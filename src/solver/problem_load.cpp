@@ -1,4 +1,48 @@
-// Problem load: placeholder, replaced as it is built.
+// The load of the major iteration's problem: the compressed matrix, the parameters, the whole
+// problem with its names in one call, and the warm start from the basis file that an optimal
+// earlier major iteration wrote. Failures do not stop the third call: the optimization then
+// fails and its status decides the outcome.
+#include <cstdio>
+#include <vector>
+
 #include "solver/tzmcplex.h"
 
-void TZMCplex::loadProblem(DerivProvider*, EqnProvider*) {}
+namespace {
+
+constexpr int kErrorTextSize = 1024;
+
+std::vector<char*> namePointers(std::vector<std::string>& names) {
+  std::vector<char*> pointers(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) pointers[i] = &names[i][0];
+  return pointers;
+}
+
+}  // namespace
+
+void TZMCplex::loadProblem(DerivProvider* derivs, EqnProvider* eqns) {
+  XPRSCompressJacobian(derivs, eqns);
+  if (intValue(vexlin::IntParam::IPSLCT) != 0) SetSolverParameters();
+  // Bad host data was reported where it was found; nothing of it reaches the optimizer. Without
+  // a problem the later calls fail like those after a failed creation, so the status that
+  // decides the outcome is no solution at all, never the optimum of an empty problem.
+  if (loadRefused) {
+    if (lp != nullptr) CPXfreeprob(env, &lp);
+    lp = nullptr;
+    return;
+  }
+
+  std::vector<char*> columnNames = namePointers(colNames);
+  std::vector<char*> rowNamePointers = namePointers(rowNames);
+  const int status = CPXcopylpwnames(
+      env, lp, numVars, numEqns, objSense, objCoef.data(), rhs.data(), rowSense.data(),
+      matBeg.data(), matCnt.data(), matInd.data(), matVal.data(), lowerBound.data(),
+      upperBound.data(), rngVal.data(), columnNames.data(), rowNamePointers.data());
+  if (status != 0) {
+    char text[kErrorTextSize] = "";
+    if (CPXgeterrorstring(env, status, text) != nullptr) std::fprintf(stderr, "%s", text);
+  }
+  // A missing or unreadable basis file is not an error: the optimizer starts without it.
+  if (intValue(vexlin::IntParam::WSTART) == 1) {
+    CPXreadcopybase(env, lp, basisFileName.c_str());
+  }
+}

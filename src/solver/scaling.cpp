@@ -27,13 +27,14 @@ bool typeForbidsScaling(int type) { return type == 3 || type == 5 || type == 7; 
 void TZMCplex::computeScaleFactors(VarProvider* vars) {
   // The last variable is never examined and keeps factor 1.
   char buffer[kScaleNameWidth + 1];
+  rt_handle_t* handles = vars->handles();  // valid for this call
   for (int k = 1; k <= numVars - 1; ++k) {
     const int j = k - 1;
     std::memset(buffer, 0, sizeof buffer);
     vars->names(k, k, kScaleNameWidth, buffer);
     buffer[kScaleNameWidth] = '\0';  // whatever the host wrote, the text ends here
     if (nameForbidsScaling(buffer)) continue;
-    if (typeForbidsScaling(varInqType(vars->handles()[j]))) continue;
+    if (typeForbidsScaling(varInqType(handles[j]))) continue;
     const double saved = savedValues[j];
     // A non-finite value would give a non-finite factor and poison the whole column.
     if (!std::isfinite(saved)) continue;

@@ -1,5 +1,102 @@
-// Optimal summary and solution return: placeholder, replaced as it is built.
+// The end of the third call: the summary of an optimal iteration (summary items, log lines,
+// basis file) and the return of the solution into the host's arrays in host units.
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/providers.h"
+#include "host/wenkcore.h"
 #include "solver/tzmcplex.h"
 
-void TZMCplex::writeOptimalSummary() {}
-void TZMCplex::returnSolution(VarProvider*, EqnProvider*, Followup) {}
+namespace {
+
+constexpr int kStatusOptimal = 1;
+constexpr int kSignificantDigits = 20;
+// Values at or beyond these are no solution: nothing is written back.
+constexpr double kWindowLow = -1e12;
+constexpr double kWindowHigh = 1e12;
+
+// 20 significant digits in the shorter of fixed and exponent notation, trailing zeros of the
+// fraction dropped: with all digits kept the fixed form is the shorter exactly from exponent -4
+// up to 19, which is %g's own choice.
+std::string significantText(double value) {
+  const int length = std::snprintf(nullptr, 0, "%.*g", kSignificantDigits, value);
+  std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
+  std::snprintf(text.data(), text.size(), "%.*g", kSignificantDigits, value);
+  return std::string(text.data());
+}
+
+template <typename T>
+T* dataOrNull(std::vector<T>& v) {
+  return v.empty() ? nullptr : v.data();
+}
+
+}  // namespace
+
+void TZMCplex::writeOptimalSummary() {
+  iterationCount = CPXgetitcnt(env, lp);
+  CPXgetobjval(env, lp, &objectiveValue);  // on failure the previous value stands
+  rtocvgsum_set_int_item(summary, "STATUS", kStatusOptimal);
+  rtocvgsum_set_real_item(summary, "FINAL_OBJ", objectiveValue);
+  rtocvgsum_set_int_item(summary, "NUM_ITER", iterationCount);
+
+  writeLogLine(" Optimal objective = " + significantText(objectiveValue) + "\n");
+  if (intValue(vexlin::IntParam::KAPPA) == 1) {
+    double kappa = 0.0;
+    const bool known = CPXgetdblquality(env, lp, &kappa, CPX_KAPPA) == 0;
+    writeLogLine(" Condition number = " +
+                 (known ? significantText(kappa) : std::string("unavailable")) + "\n");
+  }
+  // The next major iteration may start from this basis; only optimal iterations write it.
+  CPXmbasewrite(env, lp, basisFileName.c_str());
+}
+
+void TZMCplex::writeLogLine(const std::string& text) {
+  messageText = text;
+  CPXmsg(logChannel, "%s", messageText.c_str());
+}
+
+void TZMCplex::returnSolution(VarProvider* vars, EqnProvider* eqns, Followup followup) {
+  // Whatever the optimizer does not supply stays NaN, which the window test keeps from the host.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  primalValues.assign(numVars, nan);
+  dualValues.assign(numEqns, nan);
+  slackValues.assign(numEqns, nan);
+
+  // The optimizer writes the reduced costs straight into the host's array.
+  double* reducedCosts = numVars > 0 ? vars->reducedCosts() : nullptr;
+  int solutionStatus = 0;
+  const int result =
+      CPXsolution(env, lp, &solutionStatus, &objectiveValue, dataOrNull(primalValues),
+                  dataOrNull(dualValues), dataOrNull(slackValues), reducedCosts);
+  if (followup == Followup::kReturnNothing) return;
+
+  // Without columns there is no first value to test; the multipliers count when the optimizer
+  // answered.
+  if (numVars == 0) {
+    if (result == 0) writeMultipliers(eqns);
+    return;
+  }
+  const double first = primalValues[0];
+  if (!(first > kWindowLow && first < kWindowHigh)) return;  // NaN fails both
+  writeSolutionBack(vars, eqns);
+}
+
+void TZMCplex::writeSolutionBack(VarProvider* vars, EqnProvider* eqns) {
+  // Column i of the loaded problem is host variable i divided by its factor.
+  double* values = vars->values();
+  double* reducedCosts = vars->reducedCosts();
+  for (int i = 0; i < numVars; ++i) {
+    values[i] = scaleFactors[i] * primalValues[i];
+    reducedCosts[i] = reducedCosts[i] / scaleFactors[i];
+  }
+  writeMultipliers(eqns);
+}
+
+void TZMCplex::writeMultipliers(EqnProvider* eqns) {
+  // Row j of the loaded problem is host equation j times its row factor.
+  const double* scales = eqns->scales();
+  double* multipliers = eqns->multipliers();
+  for (int j = 0; j < numEqns; ++j) multipliers[j] = scales[j] * dualValues[j];
+}

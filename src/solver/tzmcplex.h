@@ -115,7 +115,27 @@ class VEXLIN_EXPORT TZMCplex : public RTMILSolver {
   // Private helpers of the phases: each phase's own block, so that work on one phase does not
   // touch another's lines.
   // -- model extraction, environment and logging, matrix assembly and load --
+  /// Members of the chosen sets (host numbers with their sizes) into the set arrays.
+  void readSetMembers(const std::vector<int>& sets, const std::vector<int>& sizes, int total,
+                      const std::vector<int>& types, int numColumns);
   // -- optimization, status mapping, solution return and diagnosis --
+  /// One row of the status table: what the host receives for an optimizer status.
+  struct StatusMapping {
+    int outcome;
+    int statusItem;  // kStatusNotWritten: "STATUS" keeps its value
+    Followup followup;
+  };
+  static constexpr int kStatusNotWritten = 0;
+  static StatusMapping mapStatus(int optimizerStatus);
+  void optimizeInteger();
+  void takeStopPath(VarProvider* vars, EqnProvider* eqns);
+  void writeLogLine(const std::string& text);
+  void writeSolutionBack(VarProvider* vars, EqnProvider* eqns);
+  void writeMultipliers(EqnProvider* eqns);
+  void appendDivergingIndex(int row, int column);
+  void writeConflictReport();
+  /// Opens reportStream on infFileName with the classic numeric locale; false when it failed.
+  bool openReport(std::ios_base::openmode mode);
 
   // Parameter block and its companion.
   vexlin::ParameterBlock params;

@@ -313,7 +313,7 @@ int CPXmsg(cpx_channel* channel, const char* format, ...) {
 
 cpx_file* CPXfopen(const char* name, const char* mode) {
   record("CPXfopen", {}, std::string(name != nullptr ? name : "") + "|" + (mode ? mode : ""));
-  if (name == nullptr || mode == nullptr) return nullptr;
+  if (name == nullptr || mode == nullptr || st().script.fopenFails) return nullptr;
   FILE* stream = std::fopen(name, mode);
   if (stream == nullptr) return nullptr;
   return new cpx_file{stream};

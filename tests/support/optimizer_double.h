@@ -80,6 +80,8 @@ struct Script {
   std::vector<std::string> optimizeMessages;
   /// Called at the start of every optimization with the function's name.
   std::function<void(const std::string&)> onOptimize;
+  /// CPXfopen records the call and returns null without touching the file system.
+  bool fopenFails = false;
 };
 
 /// Forgets every call and restores the default script. Environments and problems still open

@@ -1,0 +1,31 @@
+// Ctrl-C and the host's client objects for the plug-in's stop and message callbacks.
+#pragma once
+
+#include <string>
+
+namespace refhost {
+
+/// The module that holds the client objects, loaded after the plug-in so that it binds to it.
+class ClientModule {
+ public:
+  /// false with a one-line reason when the module cannot be loaded.
+  bool load(std::string& error);
+  /// The stop object, asking stopRequested() at every call; null without the module.
+  void* stopObject() const;
+  /// The message object, printing every optimizer message on standard output.
+  void* messageObject() const;
+
+ private:
+  void* handle_ = nullptr;
+};
+
+/// Where the module is looked for: beside the program, then in its installation's library
+/// folder.
+std::string clientModulePath();
+
+/// Installs the SIGINT handler: the first Ctrl-C asks for a stop, a second one ends the process.
+void installInterruptHandler();
+/// A stop was asked for.
+bool stopRequested();
+
+}  // namespace refhost

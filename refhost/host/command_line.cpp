@@ -1,0 +1,154 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace refhost {
+
+namespace {
+
+bool parseCount(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < 1 || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// Options that take a value accept "--name VALUE" and "--name=VALUE".
+bool takesValue(const std::string& name) {
+  return name == "--plugin" || name == "--logdir" || name == "--param" ||
+         name == "--major-iterations" || name == "--result" || name == "--solution";
+}
+
+bool applyValue(const std::string& name, const std::string& value, Options& options,
+                std::string& error) {
+  if (name == "--plugin") {
+    options.plugin = value;
+  } else if (name == "--logdir") {
+    options.logDir = value;
+  } else if (name == "--result") {
+    options.resultFile = value;
+  } else if (name == "--solution") {
+    options.solutionFile = value;
+  } else if (name == "--major-iterations") {
+    if (!parseCount(value, options.majorIterations)) {
+      error = "--major-iterations takes a whole number of at least 1, not '" + value + "'";
+      return false;
+    }
+  } else {  // --param
+    const std::size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--param takes NAME=VALUE, not '" + value + "'";
+      return false;
+    }
+    // LOGDIR is the folder the host prepares: the same setting as --logdir, the last one wins.
+    if (value.substr(0, eq) == "LOGDIR") {
+      options.logDir = value.substr(eq + 1);
+    } else {
+      options.params.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    }
+  }
+  if (value.empty() && name != "--param") {
+    error = name + " takes a non-empty value";
+    return false;
+  }
+  return true;
+}
+
+bool applyFlag(const std::string& arg, Options& options) {
+  if (arg == "-h" || arg == "--help") {
+    options.help = true;
+  } else if (arg == "-V" || arg == "--version") {
+    options.version = true;
+  } else if (arg == "--list-params") {
+    options.listParams = true;
+  } else if (arg == "-q" || arg == "--quiet") {
+    options.quiet = true;
+  } else if (arg == "-v" || arg == "--verbose") {
+    options.verbose = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error) {
+  bool onlyOperands = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (onlyOperands || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (!options.model.empty()) {
+        error = "more than one model given ('" + options.model + "' and '" + arg + "')";
+        return false;
+      }
+      options.model = arg;
+      continue;
+    }
+    if (arg == "--") {
+      onlyOperands = true;
+      continue;
+    }
+    if (applyFlag(arg, options)) continue;
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (!takesValue(name)) {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = name + " needs a value";
+      return false;
+    }
+    if (!applyValue(name, value, options, error)) return false;
+  }
+  if (options.quiet && options.verbose) {
+    error = "-q and -v exclude each other";
+    return false;
+  }
+  if (!options.help && !options.version && !options.listParams && options.model.empty()) {
+    error = "no model given";
+    return false;
+  }
+  return true;
+}
+
+std::string usageText() {
+  return R"(Usage: vexlin-host [options] MODEL
+Solves a linear or mixed-integer model in MPS format (MODEL.mps or MODEL.mps.gz) through the
+vexlin solver plug-in, one major iteration per linear model.
+
+Options:
+  -h, --help               show this help and exit
+  -V, --version            show the versions of this program and of the plug-in, and exit
+      --plugin PATH        the plug-in library to load (default: libvexlin.so beside this
+                           program, else in the library folder of its installation)
+      --logdir DIR         folder of the plug-in's log, basis, report and model files
+                           (default: the current folder; created when missing)
+      --param NAME=VALUE   set a solver parameter; repeatable; see --list-params
+      --list-params        list the solver parameters (name, kind, index, value) after any
+                           --param, and exit unless a MODEL is given
+      --major-iterations N solve the model N times on one solver object (default 1); with
+                           --param WSTART=1 each later iteration starts from the last basis
+      --result FILE        write the result as JSON
+      --solution FILE      write variables (name, value, reduced cost) and equations (name,
+                           activity, multiplier) as CSV
+  -q, --quiet              print nothing but errors
+  -v, --verbose            also print the optimizer's messages
+
+Exit status: 0 optimal, 1 infeasible, unbounded, stopped or at a limit, 2 usage or input
+error, 3 plug-in failure. Ctrl-C asks the optimizer to stop and ends with what it has.
+)";
+}
+
+}  // namespace refhost

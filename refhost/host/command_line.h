@@ -1,0 +1,32 @@
+// The command line of vexlin-host, parsed into options.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace refhost {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool listParams = false;
+  bool quiet = false;
+  bool verbose = false;
+  std::string plugin;        // empty: the default search
+  std::string logDir = ".";  // --logdir or --param LOGDIR=, the last given
+  // NAME, VALUE in command-line order, LOGDIR excepted.
+  std::vector<std::pair<std::string, std::string>> params;
+  int majorIterations = 1;
+  std::string resultFile;
+  std::string solutionFile;
+  std::string model;
+};
+
+/// Parses argv. On a usage error returns false with a one-line reason in `error`.
+bool parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error);
+
+/// The --help text.
+std::string usageText();
+
+}  // namespace refhost

@@ -1,0 +1,166 @@
+#include "run_result.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace refhost {
+
+namespace {
+std::string number(double value) {
+  if (!std::isfinite(value)) return "null";
+  if (value == 0.0) return "0";  // also for -0.0
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+std::string optionalInt(bool present, int value) {
+  return present ? std::to_string(value) : "null";
+}
+
+bool finishFile(std::ofstream& out, const std::string& path, std::string& error) {
+  out.close();
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+int totalIterations(const RunResult& result) {
+  int total = 0;
+  for (const auto& it : result.iterations) total += it.hasIterations ? it.lpIterations : 0;
+  return total;
+}
+}  // namespace
+
+std::string statusWord(const IterationReport& report) {
+  if (!report.finished || report.completed != 1) {
+    return report.hasStatus && report.status == 6 ? "no model" : "failed";
+  }
+  if (report.hasStatus && report.status == 8) return "stopped";
+  switch (report.outcome) {
+    case 0:
+      return "optimal";
+    case 1:
+      return report.hasStatus && report.status == 2 ? "limit" : "infeasible or unbounded";
+    default:
+      return "unknown status";
+  }
+}
+
+int exitCodeFor(const IterationReport& report) {
+  const std::string word = statusWord(report);
+  if (word == "optimal") return kExitOptimal;
+  if (word == "limit" || word == "stopped" || word == "infeasible or unbounded") {
+    return kExitNotOptimal;
+  }
+  return kExitPluginFailure;
+}
+
+bool hasSolution(const IterationReport& report) {
+  // After an infeasible or unbounded end the values are the optimizer's last point, and after
+  // a stop the point the iteration started from: neither is a solution.
+  const std::string word = statusWord(report);
+  return !report.valuesRestored && (word == "optimal" || word == "limit");
+}
+
+std::string jsonEscape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", u);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool writeResultJson(const std::string& path, const RunResult& result, const HostModel& model,
+                     std::string& error) {
+  if (result.iterations.empty()) {
+    error = "no major iteration ran";
+    return false;
+  }
+  const IterationReport& last = result.iterations.back();
+  std::ostringstream j;
+  j << "{\n"
+    << "  \"model\": \"" << jsonEscape(result.modelPath) << "\",\n"
+    << "  \"name\": \"" << jsonEscape(result.modelName) << "\",\n"
+    << "  \"status\": \"" << statusWord(last) << "\",\n"
+    << "  \"outcome\": " << optionalInt(last.outcome != kOutcomeNotWritten, last.outcome) << ",\n"
+    << "  \"STATUS\": " << optionalInt(last.hasStatus, last.status) << ",\n"
+    << "  \"objective\": " << (hasSolution(last) ? number(model.objectiveValue()) : "null") << ",\n"
+    << "  \"objective_constant\": " << number(model.objectiveConstant()) << ",\n"
+    << "  \"final_obj\": " << (last.hasObjective ? number(last.finalObjective) : "null") << ",\n"
+    << "  \"major_iterations\": " << result.iterations.size() << ",\n"
+    << "  \"lp_iterations\": " << totalIterations(result) << ",\n"
+    << "  \"seconds\": " << seconds(result.seconds) << ",\n"
+    << "  \"interrupted\": " << (result.interrupted ? "true" : "false") << ",\n"
+    << "  \"iterations\": [";
+  for (std::size_t k = 0; k < result.iterations.size(); ++k) {
+    const IterationReport& it = result.iterations[k];
+    j << (k == 0 ? "\n" : ",\n") << "    {\"major\": " << k + 1 << ", \"status\": \""
+      << statusWord(it) << "\", \"STATUS\": " << optionalInt(it.hasStatus, it.status)
+      << ", \"lp_iterations\": " << optionalInt(it.hasIterations, it.lpIterations)
+      << ", \"final_obj\": " << (it.hasObjective ? number(it.finalObjective) : "null")
+      << ", \"seconds\": " << seconds(it.seconds) << "}";
+  }
+  j << "\n  ]\n}\n";
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out << j.str();
+  return finishFile(out, path, error);
+}
+
+bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // One table: a variable's value and reduced cost, an equation's activity and multiplier.
+  out << "kind,name,value,marginal\n";
+  for (int j = 0; j < model.numVariables(); ++j) {
+    out << "variable," << csvField(model.variableName(j)) << ',' << number(model.values()[j]) << ','
+        << number(model.reducedCosts()[j]) << '\n';
+  }
+  const std::vector<double> activity = model.activities();
+  for (int i = 0; i < model.numEquations(); ++i) {
+    out << "equation," << csvField(model.equationName(i)) << ',' << number(activity[i]) << ','
+        << number(model.multipliers()[i]) << '\n';
+  }
+  return finishFile(out, path, error);
+}
+
+}  // namespace refhost

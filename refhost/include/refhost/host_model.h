@@ -1,0 +1,119 @@
+// The reference host's model: variables, equations and an objective, all linear. The host
+// evaluates the residuals and derivatives of its equations at the values it currently holds;
+// the providers (model_providers.h) present these arrays to the plug-in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/providers.h"
+#include "refhost/host_records.h"
+
+namespace refhost {
+
+/// Host convention: a bound at or beyond this magnitude is no bound.
+constexpr double kInfinity = 1e20;
+
+/// One special ordered set: type 1 or 2, members as variable positions counted from 0.
+struct OrderedSet {
+  int type = 1;
+  std::vector<int> members;
+};
+
+class HostModel {
+ public:
+  HostModel() = default;
+  HostModel(const HostModel&) = delete;
+  HostModel& operator=(const HostModel&) = delete;
+
+  std::string name;
+
+  /// Adds a variable and returns its position (from 0). Its value starts at 0.
+  int addVariable(const std::string& varName, double lower = 0.0, double upper = kInfinity,
+                  int type = RT_VAR_CONTINUOUS);
+  /// Adds the row  a·x (relation) rhs  and returns its position (from 0).
+  int addEquation(const std::string& eqnName, int relation, double rhs);
+  /// Adds a term to a row; a repeated (row, variable) pair adds up in the residual.
+  void addTerm(int equation, int variable, double coefficient);
+  /// Sets the objective coefficient of a variable (0 removes the entry).
+  void setObjective(int variable, double coefficient);
+  void addSet(OrderedSet set) { sets_.push_back(std::move(set)); }
+
+  void setMaximize(bool maximize) { maximize_ = maximize; }
+  bool maximize() const { return maximize_; }
+  /// Constant added to c·x in the reported objective.
+  void setObjectiveConstant(double constant) { objectiveConstant_ = constant; }
+  double objectiveConstant() const { return objectiveConstant_; }
+
+  void setFixed(int variable, bool fixed) { varRecords_.at(variable).fixed = fixed ? 1 : 0; }
+  void setIncluded(int equation, bool included) {
+    eqnRecords_.at(equation).included = included ? 1 : 0;
+  }
+  void setScale(int equation, double scale) { scales_.at(equation) = scale; }
+
+  // Sizes.
+  int numVariables() const { return static_cast<int>(values_.size()); }
+  int numEquations() const { return static_cast<int>(rhs_.size()); }
+  int numTerms() const { return static_cast<int>(termVals_.size()); }
+  int numIntegerVariables() const;
+  const std::vector<OrderedSet>& sets() const { return sets_; }
+
+  // What the host holds per variable and equation.
+  const std::string& variableName(int j) const { return varNames_.at(j); }
+  const std::string& equationName(int i) const { return eqnNames_.at(i); }
+  std::vector<double>& values() { return values_; }
+  const std::vector<double>& values() const { return values_; }
+  std::vector<double>& lower() { return lower_; }
+  std::vector<double>& upper() { return upper_; }
+  std::vector<double>& reducedCosts() { return reducedCosts_; }
+  std::vector<double>& multipliers() { return multipliers_; }
+  std::vector<double>& scales() { return scales_; }
+  const std::vector<double>& rhs() const { return rhs_; }
+  std::vector<rt_var_record>& varRecords() { return varRecords_; }
+  std::vector<rt_eqn_record>& eqnRecords() { return eqnRecords_; }
+  double objectiveCoefficient(int variable) const;
+
+  /// residual i := a_i·x - b_i at the current values.
+  void evaluateResiduals();
+  /// The Jacobian triplets and objective gradient at the current values (counted from 1).
+  void evaluateDerivatives();
+  const std::vector<double>& residuals() const { return residuals_; }
+  const std::vector<int>& jacobianRows() const { return jacRows_; }
+  const std::vector<int>& jacobianColumns() const { return jacCols_; }
+  const std::vector<double>& jacobianValues() const { return jacVals_; }
+  const std::vector<int>& objectiveColumns() const { return objCols_; }
+  const std::vector<double>& objectiveGradient() const { return objGrad_; }
+  /// 1 minimize, -1 maximize, as the plug-in takes the sense.
+  int objectiveSense() const { return maximize_ ? -1 : 1; }
+
+  /// c·x + constant at the current values.
+  double objectiveValue() const;
+  /// a_i·x of every equation at the current values.
+  std::vector<double> activities() const;
+
+ private:
+  std::vector<std::string> varNames_;
+  std::vector<double> values_, lower_, upper_, reducedCosts_;
+  std::vector<rt_var_record> varRecords_;
+
+  std::vector<std::string> eqnNames_;
+  std::vector<double> rhs_, scales_, multipliers_, residuals_;
+  std::vector<rt_eqn_record> eqnRecords_;
+
+  // The linear terms, counted from 0, in the order they were added.
+  std::vector<int> termRows_, termCols_;
+  std::vector<double> termVals_;
+  // Objective coefficient per variable (0: no entry).
+  std::vector<double> objective_;
+  bool maximize_ = false;
+  double objectiveConstant_ = 0.0;
+  std::vector<OrderedSet> sets_;
+
+  // What the last evaluation produced, in the host's numbering from 1.
+  std::vector<int> jacRows_, jacCols_;
+  std::vector<double> jacVals_;
+  std::vector<int> objCols_;
+  std::vector<double> objGrad_;
+};
+
+}  // namespace refhost

@@ -1,0 +1,38 @@
+// One major iteration as the host drives it: iterate is called with the model's providers, the
+// host answers request 1 with fresh residuals and request 9 with fresh derivatives, and the
+// sequence ends at request 7.
+#pragma once
+
+#include "host/wenkcore.h"
+#include "refhost/model_providers.h"
+
+class RTMILSolver;
+
+namespace refhost {
+
+/// outcome before the plug-in writes it: the plug-in leaves it alone on a client stop.
+constexpr int kOutcomeNotWritten = -1000;
+
+struct IterationReport {
+  bool finished = false;  // request 7 came
+  int calls = 0;          // calls of iterate made
+  int lastRequest = 0;    // the last request code seen
+  int completed = 0;
+  int outcome = kOutcomeNotWritten;
+  bool hasStatus = false;  // "STATUS" written
+  int status = 0;
+  bool hasIterations = false;
+  int lpIterations = 0;
+  bool hasObjective = false;
+  double finalObjective = 0.0;
+  double seconds = 0.0;
+  bool valuesRestored = false;  // the plug-in wrote no solution: the host kept its own values
+};
+
+/// Runs one major iteration. `summary` is cleared first, so its items are this iteration's.
+/// When the plug-in wrote no solution back (no outcome 0 or 1 and no stop), the values the
+/// host held before the iteration are put back: the scaled values it leaves are not host units.
+IterationReport runMajorIteration(RTMILSolver& solver, HostModel& model, ModelProviders& providers,
+                                  rt_cvgsum_t* summary);
+
+}  // namespace refhost

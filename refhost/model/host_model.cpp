@@ -1,0 +1,91 @@
+#include "refhost/host_model.h"
+
+#include <stdexcept>
+
+namespace refhost {
+
+int HostModel::addVariable(const std::string& varName, double lower, double upper, int type) {
+  varNames_.push_back(varName);
+  values_.push_back(0.0);
+  lower_.push_back(lower);
+  upper_.push_back(upper);
+  reducedCosts_.push_back(0.0);
+  varRecords_.push_back({type, 0});
+  objective_.push_back(0.0);
+  return numVariables() - 1;
+}
+
+int HostModel::addEquation(const std::string& eqnName, int relation, double rhs) {
+  eqnNames_.push_back(eqnName);
+  rhs_.push_back(rhs);
+  scales_.push_back(1.0);
+  multipliers_.push_back(0.0);
+  residuals_.push_back(0.0);
+  eqnRecords_.push_back({relation, 1});
+  return numEquations() - 1;
+}
+
+void HostModel::addTerm(int equation, int variable, double coefficient) {
+  if (equation < 0 || equation >= numEquations() || variable < 0 || variable >= numVariables()) {
+    throw std::out_of_range("term outside the model");
+  }
+  termRows_.push_back(equation);
+  termCols_.push_back(variable);
+  termVals_.push_back(coefficient);
+}
+
+void HostModel::setObjective(int variable, double coefficient) {
+  objective_.at(variable) = coefficient;
+}
+
+double HostModel::objectiveCoefficient(int variable) const { return objective_.at(variable); }
+
+int HostModel::numIntegerVariables() const {
+  int count = 0;
+  for (const auto& r : varRecords_) {
+    if (r.type == RT_VAR_INTEGER || r.type == RT_VAR_BINARY) ++count;
+  }
+  return count;
+}
+
+void HostModel::evaluateResiduals() {
+  for (int i = 0; i < numEquations(); ++i) residuals_[i] = -rhs_[i];
+  for (int e = 0; e < numTerms(); ++e) {
+    residuals_[termRows_[e]] += termVals_[e] * values_[termCols_[e]];
+  }
+}
+
+void HostModel::evaluateDerivatives() {
+  // The rows are linear, so the derivatives are the coefficients wherever the host stands.
+  jacRows_.resize(termRows_.size());
+  jacCols_.resize(termCols_.size());
+  jacVals_ = termVals_;
+  for (int e = 0; e < numTerms(); ++e) {
+    jacRows_[e] = termRows_[e] + 1;
+    jacCols_[e] = termCols_[e] + 1;
+  }
+  // The plug-in multiplies the gradient by the sense; for a maximization it hands the optimizer
+  // the negated gradient again, and so maximizes c·x.
+  const double sign = maximize_ ? -1.0 : 1.0;
+  objCols_.clear();
+  objGrad_.clear();
+  for (int j = 0; j < numVariables(); ++j) {
+    if (objective_[j] == 0.0) continue;
+    objCols_.push_back(j + 1);
+    objGrad_.push_back(sign * objective_[j]);
+  }
+}
+
+double HostModel::objectiveValue() const {
+  double value = objectiveConstant_;
+  for (int j = 0; j < numVariables(); ++j) value += objective_[j] * values_[j];
+  return value;
+}
+
+std::vector<double> HostModel::activities() const {
+  std::vector<double> rows(rhs_.size(), 0.0);
+  for (int e = 0; e < numTerms(); ++e) rows[termRows_[e]] += termVals_[e] * values_[termCols_[e]];
+  return rows;
+}
+
+}  // namespace refhost

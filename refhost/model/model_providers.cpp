@@ -1,0 +1,112 @@
+#include "refhost/model_providers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace refhost {
+
+void writeName(const std::string& name, int width, char* buffer) {
+  if (buffer == nullptr || width <= 0) return;
+  const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+}
+
+int ModelVars::inqNumVars() { return model_.numVariables(); }
+double* ModelVars::values() { return model_.values().data(); }
+const double* ModelVars::lowerBounds() { return model_.lower().data(); }
+const double* ModelVars::upperBounds() { return model_.upper().data(); }
+double* ModelVars::reducedCosts() { return model_.reducedCosts().data(); }
+
+rt_handle_t* ModelVars::handles() {
+  auto& records = model_.varRecords();
+  handles_.resize(records.size());
+  for (std::size_t j = 0; j < records.size(); ++j) handles_[j] = &records[j];
+  return handles_.data();
+}
+
+// A name request outside 1..n gets the empty name rather than someone else's.
+void ModelVars::names(int first, int, int width, char* buffer) {
+  const int n = model_.numVariables();
+  if (first < 1 || first > n) {
+    writeName(std::string(), width, buffer);
+    return;
+  }
+  writeName(model_.variableName(first - 1), width, buffer);
+}
+
+int ModelEqns::inqNumEqns() { return model_.numEquations(); }
+const double* ModelEqns::residuals() { return model_.residuals().data(); }
+const double* ModelEqns::scales() { return model_.scales().data(); }
+double* ModelEqns::multipliers() { return model_.multipliers().data(); }
+
+rt_handle_t* ModelEqns::handles() {
+  auto& records = model_.eqnRecords();
+  handles_.resize(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) handles_[i] = &records[i];
+  return handles_.data();
+}
+
+void ModelEqns::names(int first, int, int width, char* buffer) {
+  const int m = model_.numEquations();
+  if (first < 1 || first > m) {
+    writeName(std::string(), width, buffer);
+    return;
+  }
+  writeName(model_.equationName(first - 1), width, buffer);
+}
+
+int ModelDerivs::inqNumNonzeros() { return static_cast<int>(model_.jacobianValues().size()); }
+const int* ModelDerivs::rowIndices() { return model_.jacobianRows().data(); }
+const int* ModelDerivs::columnIndices() { return model_.jacobianColumns().data(); }
+const double* ModelDerivs::values() { return model_.jacobianValues().data(); }
+
+int ModelObj::prepare(int*) { return 0; }
+int ModelObj::inqNumEntries() { return static_cast<int>(model_.objectiveColumns().size()); }
+
+void ModelObj::indices(int* columns) {
+  if (columns == nullptr) return;
+  const auto& cols = model_.objectiveColumns();
+  std::copy(cols.begin(), cols.end(), columns);
+}
+
+int ModelObj::sense() { return model_.objectiveSense(); }
+
+void ModelObj::coefficients(double* gradient, double* second, int*) {
+  const auto& grad = model_.objectiveGradient();
+  if (gradient != nullptr) std::copy(grad.begin(), grad.end(), gradient);
+  // The model is linear: no second-order part.
+  if (second != nullptr) std::fill(second, second + grad.size(), 0.0);
+}
+
+const OrderedSet* ModelSets::find(int set) const {
+  const auto& sets = model_.sets();
+  if (set < 0 || set >= static_cast<int>(sets.size())) return nullptr;
+  return &sets[set];
+}
+
+int ModelSets::inqNumSets() { return static_cast<int>(model_.sets().size()); }
+
+int ModelSets::inqNumSetsOfType(int type) {
+  const auto& sets = model_.sets();
+  return static_cast<int>(std::count_if(sets.begin(), sets.end(),
+                                        [type](const OrderedSet& s) { return s.type == type; }));
+}
+
+int ModelSets::setType(int set) {
+  const OrderedSet* s = find(set);
+  return s == nullptr ? 0 : s->type;
+}
+
+int ModelSets::setSize(int set) {
+  const OrderedSet* s = find(set);
+  return s == nullptr ? 0 : static_cast<int>(s->members.size());
+}
+
+void ModelSets::setMembers(int set, int* members) {
+  const OrderedSet* s = find(set);
+  if (s == nullptr || members == nullptr) return;
+  for (std::size_t e = 0; e < s->members.size(); ++e) members[e] = s->members[e] + 1;
+}
+
+}  // namespace refhost

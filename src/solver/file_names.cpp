@@ -1,0 +1,25 @@
+#include "solver/file_names.h"
+
+namespace vexlin {
+
+namespace {
+constexpr const char* kSeparator = "/";
+}  // namespace
+
+IterationFileNames composeFileNames(const std::string& logDir, int rankId) {
+  const std::string rank = rankId >= 0 ? "_" + std::to_string(rankId) : std::string();
+  IterationFileNames names;
+  names.base = logDir + kSeparator + "cplex" + rank;
+  names.log = names.base + ".log";
+  names.inf = logDir + kSeparator + "lpsolver" + rank + ".inf";
+  names.basis = names.base + ".bss";
+  return names;
+}
+
+std::string composeMpsFileName(const std::string& logDir, int rankId, int solveCount) {
+  std::string name = logDir + kSeparator + "cplex_";
+  if (rankId >= 0) name += "p" + std::to_string(rankId) + "_";
+  return name + std::to_string(solveCount) + ".mps";
+}
+
+}  // namespace vexlin

@@ -1,0 +1,14 @@
+// Models written by the tests: big enough to show a warm start or to keep the optimizer busy,
+// and the same on every run (a fixed pseudo-random sequence).
+#pragma once
+
+#include <string>
+
+namespace e2e {
+
+/// A balanced transportation LP with `sources` x `sinks` routes.
+std::string transportationMps(int sources, int sinks);
+/// A market-split MIP: `rows` equations over `columns` binaries with slack, hard to close.
+std::string marketSplitMps(int rows, int columns);
+
+}  // namespace e2e

@@ -1,0 +1,237 @@
+// vexlin-host run as a separate process over the real plug-in: the bundled examples, the
+// command line's errors and exit codes, its listings and output files, a warm start across
+// two major iterations, and Ctrl-C during a long integer optimization.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generated_models.h"
+#include "host_process.h"
+
+namespace {
+
+const char* const kBanner = "======= Starting Major Iteration =======";
+const char* const kVersionLine = "CPLEX version ";
+
+std::string example(const std::string& name) { return e2e::examplesDir() + "/" + name; }
+
+std::vector<std::string> withPlugin(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--plugin", e2e::pluginPath()});
+  return args;
+}
+
+int lineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(Examples, SolveToTheirKnownOptima) {
+  struct Case {
+    const char* file;
+    double optimum;
+  };
+  for (const Case& c : {Case{"production.mps", 36.0}, Case{"knapsack.mps", 15.0}}) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = e2e::freshDir(c.file);
+    const e2e::Run r =
+        e2e::run(withPlugin({"--logdir", "logs", "--result", "result.json", example(c.file)}), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Result: optimal"), std::string::npos) << r.out;
+    const std::string json = e2e::readFile(dir + "/result.json");
+    double objective = 0.0, status = 0.0, outcome = -1.0, majors = 0.0;
+    EXPECT_EQ(e2e::jsonString(json, "status"), "optimal");
+    ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
+    EXPECT_NEAR(objective, c.optimum, 1e-9);
+    ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status));
+    EXPECT_EQ(status, 1.0);
+    ASSERT_TRUE(e2e::jsonNumber(json, "outcome", outcome));
+    EXPECT_EQ(outcome, 0.0);
+    ASSERT_TRUE(e2e::jsonNumber(json, "major_iterations", majors));
+    EXPECT_EQ(majors, 1.0);
+    const std::string log = e2e::readFile(dir + "/logs/cplex.log");
+    EXPECT_NE(log.find(kBanner), std::string::npos) << log;
+    EXPECT_NE(log.find(kVersionLine), std::string::npos) << log;
+  }
+}
+
+TEST(Examples, SolutionFileHoldsValuesAndMultipliers) {
+  const std::string dir = e2e::freshDir("production");
+  const e2e::Run r =
+      e2e::run(withPlugin({"-q", "--solution", "solution.csv", example("production.mps")}), dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");  // -q prints nothing
+  const std::string csv = e2e::readFile(dir + "/solution.csv");
+  // The optimum: DOORS 2, WINDOWS 6; PLANT3 and PLANT2 bind with multipliers 1 and 1.5.
+  struct Row {
+    const char* prefix;
+    double level, marginal;
+  };
+  const Row rows[] = {{"variable,DOORS,", 2.0, 0.0},
+                      {"variable,WINDOWS,", 6.0, 0.0},
+                      {"equation,PLANT1,", 2.0, 0.0},
+                      {"equation,PLANT2,", 12.0, 1.5},
+                      {"equation,PLANT3,", 18.0, 1.0}};
+  EXPECT_EQ(csv.rfind("kind,name,value,marginal\n", 0), 0u) << csv;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.prefix);
+    const std::size_t at = csv.find(row.prefix);
+    ASSERT_NE(at, std::string::npos) << csv;
+    double level = 0.0, marginal = 0.0;
+    ASSERT_EQ(std::sscanf(csv.c_str() + at + std::strlen(row.prefix), "%lf,%lf", &level, &marginal),
+              2);
+    EXPECT_NEAR(level, row.level, 1e-9);
+    EXPECT_NEAR(std::fabs(marginal), row.marginal, 1e-9);
+  }
+}
+
+TEST(CommandLine, ErrorsAreOneLineWithTheirExitCode) {
+  const std::string model = example("production.mps");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* mentions;
+  };
+  const std::string longDir(300, 'd');
+  const Case cases[] = {
+      {"no model", withPlugin({}), 2, "no model given"},
+      {"unknown option", withPlugin({"--frobnicate", model}), 2, "unknown option '--frobnicate'"},
+      {"option without value", withPlugin({model, "--result"}), 2, "--result needs a value"},
+      {"two models", withPlugin({model, model}), 2, "more than one model"},
+      {"misspelt parameter", withPlugin({"--param", "ITLM=5", model}), 2, "did you mean ITLIM"},
+      {"lower-case parameter", withPlugin({"--param", "wstart=1", model}), 2, "WSTART"},
+      {"unknown parameter", withPlugin({"--param", "QQQQQQQQ=1", model}), 2, "--list-params"},
+      {"integer value", withPlugin({"--param", "ITLIM=ten", model}), 2, "whole number"},
+      {"integer overflow", withPlugin({"--param", "ITLIM=99999999999", model}), 2, "whole number"},
+      {"real value", withPlugin({"--param", "ZTOLZE=1e-6x", model}), 2, "finite number"},
+      {"param without value", withPlugin({"--param", "ITLIM", model}), 2, "NAME=VALUE"},
+      {"iterations", withPlugin({"--major-iterations", "0", model}), 2, "at least 1"},
+      {"long log folder", withPlugin({"--logdir", longDir, model}), 2, "255"},
+      {"log folder is a file", withPlugin({"--logdir", model, model}), 2, "log folder"},
+      {"missing model", withPlugin({"missing.mps"}), 2, "cannot open missing.mps"},
+      {"missing plug-in",
+       {"--plugin", "/nonexistent/libvexlin.so", model},
+       3,
+       "cannot load the plug-in"},
+      {"not a plug-in", {"--plugin", "libc.so.6", model}, 3, "cannot load the plug-in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const e2e::Run r = e2e::run(c.args, e2e::freshDir("errors"));
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  }
+}
+
+TEST(CommandLine, HelpVersionAndParameterList) {
+  const std::string dir = e2e::freshDir("info");
+  const e2e::Run help = e2e::run({"--help"}, dir);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: vexlin-host [options] MODEL", 0), 0u) << help.out;
+
+  const e2e::Run version = e2e::run(withPlugin({"--version"}), dir);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_NE(version.out.find("VEXLIN solver library version 11.0"), std::string::npos);
+  EXPECT_NE(version.out.find("TZMSOLVER 11.0"), std::string::npos) << version.out;
+
+  // The list shows what the plug-in holds, after the settings of the command line.
+  const e2e::Run list =
+      e2e::run(withPlugin({"--param", "ITLIM=77", "--param", "OPTCR=0.5", "--list-params"}), dir);
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(lineCount(list.out), 1 + 46) << list.out;
+  EXPECT_NE(list.out.find("ITLIM          integer     18  77"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("IVSCAL         integer     32  1"), std::string::npos);
+  EXPECT_NE(list.out.find("OPTCR          real         6  0.5"), std::string::npos);
+  EXPECT_NE(list.out.find("LOGDIR         string       1  ."), std::string::npos);
+}
+
+TEST(CommandLine, VerboseShowsTheOptimizersMessages) {
+  const std::string model = example("knapsack.mps");
+  const e2e::Run plain = e2e::run(withPlugin({model}), e2e::freshDir("plain"));
+  const e2e::Run verbose = e2e::run(withPlugin({"-v", model}), e2e::freshDir("verbose"));
+  ASSERT_EQ(plain.exitCode, 0);
+  ASSERT_EQ(verbose.exitCode, 0);
+  EXPECT_EQ(plain.out.find(kBanner), std::string::npos);
+  EXPECT_NE(verbose.out.find(kBanner), std::string::npos) << verbose.out;
+  EXPECT_NE(verbose.out.find(kVersionLine), std::string::npos);
+}
+
+TEST(Outcomes, AnInfeasibleModelEndsWithExitCodeOne) {
+  const std::string dir = e2e::freshDir("infeasible");
+  e2e::writeFile(dir + "/infeasible.mps",
+                 "NAME          INFEAS\nROWS\n N  COST\n G  LOW\n L  HIGH\nCOLUMNS\n"
+                 "    X         COST           1.0   LOW            1.0\n"
+                 "    X         HIGH           1.0\nRHS\n"
+                 "    RHS       LOW            2.0   HIGH           1.0\nENDATA\n");
+  const e2e::Run r = e2e::run(withPlugin({"--result", "result.json", "infeasible.mps"}), dir);
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  const std::string json = e2e::readFile(dir + "/result.json");
+  EXPECT_EQ(e2e::jsonString(json, "status"), "infeasible or unbounded") << json;
+  double status = 0.0;
+  ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status));
+  EXPECT_EQ(status, 7.0);
+  EXPECT_NE(json.find("\"objective\": null"), std::string::npos) << "no solution to report";
+}
+
+TEST(WarmStart, TheSecondMajorIterationStartsFromTheBasisFile) {
+  const std::string dir = e2e::freshDir("warm");
+  e2e::writeFile(dir + "/transport.mps", e2e::transportationMps(25, 25));
+  double first = 0.0, second = 0.0;
+  for (const char* wstart : {"1", "0"}) {
+    SCOPED_TRACE(wstart);
+    const std::string logs = std::string("logs") + wstart;
+    const e2e::Run r =
+        e2e::run(withPlugin({"--major-iterations", "2", "--param", std::string("WSTART=") + wstart,
+                             "--logdir", logs, "--result", "result.json", "transport.mps"}),
+                 dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string json = e2e::readFile(dir + "/result.json");
+    ASSERT_TRUE(e2e::jsonNumberAt(json, "lp_iterations", 1, first)) << json;
+    ASSERT_TRUE(e2e::jsonNumberAt(json, "lp_iterations", 2, second)) << json;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + logs + "/cplex.bss"));
+    EXPECT_GT(first, 30.0) << json;
+    if (std::string(wstart) == "1") {
+      EXPECT_LE(second, 3.0) << json;  // the optimal basis of the first: nothing left to do
+    } else {
+      EXPECT_GT(second, 30.0) << json;  // without the basis the second starts over
+    }
+  }
+}
+
+TEST(Interrupt, CtrlCStopsALongIntegerOptimizationWithinASecond) {
+  const std::string dir = e2e::freshDir("interrupt");
+  e2e::writeFile(dir + "/split.mps", e2e::marketSplitMps(4, 30));
+  const pid_t pid = e2e::start(withPlugin({"--result", "result.json", "split.mps"}), dir);
+  int exitCode = -2;
+  ASSERT_FALSE(e2e::waitFor(pid, 2.0, exitCode)) << "the model was solved before the signal";
+  kill(pid, SIGINT);
+  const auto signalled = std::chrono::steady_clock::now();
+  const bool ended = e2e::waitFor(pid, 5.0, exitCode);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  if (!ended) kill(pid, SIGKILL);
+  ASSERT_TRUE(ended);
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(exitCode, 1) << e2e::readFile(dir + "/stderr.txt");
+  const std::string json = e2e::readFile(dir + "/result.json");
+  double status = 0.0;
+  ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status)) << json;
+  EXPECT_TRUE(status == 8.0 || status == 2.0) << json;
+  EXPECT_NE(json.find("\"interrupted\": true"), std::string::npos) << json;
+  if (status == 8.0) {
+    // The stop path hands back the point the iteration started from, which is no solution.
+    EXPECT_NE(json.find("\"objective\": null"), std::string::npos) << json;
+  }
+}
+
+}  // namespace

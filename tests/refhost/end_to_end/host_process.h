@@ -1,0 +1,40 @@
+// Runs vexlin-host as a separate process, as a person would, and reads what it left behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Run {
+  int exitCode = -1;  // -1: killed by a signal
+  std::string out, err;
+};
+
+/// The vexlin-host binary and the plug-in of this build.
+std::string hostPath();
+std::string pluginPath();
+std::string examplesDir();
+
+/// A fresh empty folder under the test's temporary folder.
+std::string freshDir(const std::string& name);
+
+/// Starts vexlin-host with `args`; its output goes to files in `dir`.
+pid_t start(const std::vector<std::string>& args, const std::string& dir);
+/// Waits for the process at most `seconds`; false when it is still running.
+bool waitFor(pid_t pid, double seconds, int& exitCode);
+/// Runs vexlin-host to its end.
+Run run(const std::vector<std::string>& args, const std::string& dir);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+/// A number, string or literal of the flat JSON object of --result (the first occurrence).
+bool jsonNumber(const std::string& json, const std::string& key, double& value);
+std::string jsonString(const std::string& json, const std::string& key);
+/// The n-th occurrence (from 0) of a numeric key, as in the per-iteration list.
+bool jsonNumberAt(const std::string& json, const std::string& key, int n, double& value);
+
+}  // namespace e2e

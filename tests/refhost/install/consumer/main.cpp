@@ -1,0 +1,25 @@
+// Loads the installed plug-in by the path the package gives and prints its identity; writes and
+// reads an item of a convergence summary through the installed core library.
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "refhost/convergence_summary.h"
+
+int main() {
+  void* plugin = dlopen(VEXLIN_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (plugin == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", VEXLIN_PLUGIN_PATH, dlerror());
+    return 1;
+  }
+  using Identity = const char* (*)();
+  auto identity = reinterpret_cast<Identity>(dlsym(plugin, "tzmdll_vexlin_identity"));
+  if (identity == nullptr) return 1;
+  rt_cvgsum_t* summary = rtocvgsum_create();
+  rtocvgsum_set_int_item(summary, "STATUS", 1);
+  int status = 0;
+  const int found = rtocvgsum_get_int_item(summary, "STATUS", &status);
+  rtocvgsum_free(summary);
+  std::printf("%s; summary item %d\n", identity(), found == 1 ? status : -1);
+  return found == 1 && status == 1 ? 0 : 1;
+}

@@ -1,0 +1,207 @@
+// The end of the third call: the optimal summary (items, log lines, basis file) and the return of
+// the solution in host units behind the window (-1e12, 1e12).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "phase_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Followup = TZMCplexInspector::Followup;
+
+std::vector<std::string> logLines() {
+  std::vector<std::string> lines;
+  for (const optdouble::Call& c : optdouble::callsNamed("CPXmsg")) {
+    if (c.nums.at(0) == 3) lines.push_back(c.text);  // the log channel
+  }
+  return lines;
+}
+
+TEST_F(PhaseTest, SolutionComesBackInHostUnits) {
+  // Column i is host variable i / factor; row j is host equation j * row factor.
+  optdouble::script().x = {-3.0, 4.0};
+  optdouble::script().dj = {-6.0, 8.0};
+  optdouble::script().pi = {-0.5};
+  optdouble::script().objval = 41.0;
+  returnSolution(Followup::kReturn);
+  EXPECT_THAT(model.values, ElementsAre(-300.0, 4.0));
+  EXPECT_THAT(model.reducedCosts, ElementsAre(-0.06, 8.0));
+  EXPECT_THAT(model.multipliers, ElementsAre(-1.0));
+  EXPECT_EQ(inspect.objectiveValue(), 41.0);
+}
+
+TEST(SolutionReturn, RescalesEveryColumnAndRowByItsOwnFactor) {
+  optdouble::reset();
+  fake::Model m;
+  m.addVar("a", 0.0);
+  m.addVar("b", 0.0);
+  m.addVar("c", 0.0);
+  m.addEqn("r1", RT_EQN_EQ, 0.0, 4.0);
+  m.addEqn("r2", RT_EQN_EQ, 0.0, 0.5);
+  optdouble::script().x = {1.5, -2.0, 0.25};
+  optdouble::script().dj = {10.0, -30.0, 7.0};
+  optdouble::script().pi = {0.75, -8.0};
+  TZMCplex s;
+  TZMCplexInspector in(s);
+  in.openProblem(3, 2, {1000.0, 10.0, 1.0});
+  in.returnSolution(&m.vars, &m.eqns, Followup::kDiagnose);
+  EXPECT_THAT(m.values, ElementsAre(1500.0, -20.0, 0.25));
+  EXPECT_THAT(m.reducedCosts, ElementsAre(0.01, -3.0, 7.0));
+  EXPECT_THAT(m.multipliers, ElementsAre(3.0, -4.0));
+  in.cleanUp();
+}
+
+struct WindowCase {
+  double first;
+  bool written;
+};
+
+TEST_F(PhaseTest, OnlyAFirstValueStrictlyInsideTheWindowLetsTheSolutionThrough) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const WindowCase cases[] = {{1e12, false},          {-1e12, false},          {nan, false},
+                              {999999999999.0, true}, {-999999999999.0, true}, {0.0, true}};
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    model.values = {2.5, 7.0};
+    model.multipliers = {99.0};
+    optdouble::script().x = {c.first, 4.0};
+    returnSolution(Followup::kOptimal);
+    if (c.written) {
+      EXPECT_EQ(model.values[0], 100.0 * c.first);
+      EXPECT_THAT(model.reducedCosts, ElementsAre(0.06, 8.0));
+      EXPECT_THAT(model.multipliers, ElementsAre(1.0));
+    } else {
+      // The scaled point of the second call stays; the reduced costs are the optimizer's.
+      EXPECT_THAT(model.values, ElementsAre(2.5, 7.0));
+      EXPECT_THAT(model.reducedCosts, ElementsAre(6.0, 8.0));
+      EXPECT_THAT(model.multipliers, ElementsAre(99.0));
+    }
+  }
+}
+
+TEST_F(PhaseTest, AFailedSolutionCallLetsNoStaleNumberThrough) {
+  // Memory of the solution arrays holding what looks like a solution.
+  inspect.setStaleSolution({3.0, 4.0}, {0.5});
+  optdouble::script().result["CPXsolution"] = CPXERR_NO_SOLN;
+  returnSolution(Followup::kOptimal);
+  EXPECT_THAT(model.values, ElementsAre(2.5, 7.0));
+  EXPECT_THAT(model.reducedCosts, ElementsAre(-1.0, -1.0));
+  EXPECT_THAT(model.multipliers, ElementsAre(99.0));
+}
+
+TEST(SolutionReturn, WithoutColumnsTheMultipliersCountWhenTheOptimizerAnswered) {
+  for (int result : {0, CPXERR_NO_SOLN}) {
+    SCOPED_TRACE(result);
+    optdouble::reset();
+    optdouble::script().pi = {0.5};
+    optdouble::script().result["CPXsolution"] = result;
+    fake::Model m;
+    m.addEqn("e", RT_EQN_EQ, 0.0, 2.0);
+    m.multipliers = {99.0};
+    TZMCplex s;
+    TZMCplexInspector in(s);
+    in.openProblem(0, 1);
+    in.returnSolution(&m.vars, &m.eqns, Followup::kOptimal);
+    EXPECT_THAT(m.multipliers, ElementsAre(result == 0 ? 1.0 : 99.0));
+    in.cleanUp();
+  }
+}
+
+TEST_F(PhaseTest, OptimalSummaryFillsTheItemsTheLogAndTheBasisFile) {
+  const std::string basis = tempPath("summary.bss");
+  std::remove(basis.c_str());
+  inspect.setBasisFile(basis);
+  optdouble::script().itcnt = 17;
+  optdouble::script().objval = 12.5;
+  inspect.writeOptimalSummary();
+
+  EXPECT_EQ(inspect.iterationCount(), 17);
+  EXPECT_EQ(inspect.objectiveValue(), 12.5);
+  EXPECT_EQ(item("STATUS"), 1);
+  EXPECT_EQ(item("NUM_ITER"), 17);
+  double objective = 0.0;
+  ASSERT_TRUE(rtocvgsum_get_real_item(summary, "FINAL_OBJ", &objective));
+  EXPECT_EQ(objective, 12.5);
+  EXPECT_THAT(logLines(), ElementsAre(" Optimal objective = 12.5\n"));
+  EXPECT_EQ(optdouble::callsNamed("CPXmbasewrite").at(0).text, basis);
+  EXPECT_TRUE(std::ifstream(basis).good());
+  std::remove(basis.c_str());
+}
+
+struct TextCase {
+  double value;
+  const char* text;
+};
+
+TEST_F(PhaseTest, ObjectiveLineShowsTwentySignificantDigitsInTheShorterNotation) {
+  const TextCase cases[] = {
+      {12.5, " Optimal objective = 12.5\n"},
+      {-3.0, " Optimal objective = -3\n"},
+      {0.0, " Optimal objective = 0\n"},
+      {0.1, " Optimal objective = 0.10000000000000000555\n"},
+      {-2.0 / 3.0, " Optimal objective = -0.66666666666666662966\n"},
+      {123456789.125, " Optimal objective = 123456789.125\n"},
+      {1.5e19, " Optimal objective = 15000000000000000000\n"},
+      {1e20, " Optimal objective = 1e+20\n"},
+      {1e25, " Optimal objective = 1.0000000000000000906e+25\n"},
+      {1e-30, " Optimal objective = 1.0000000000000000833e-30\n"},
+  };
+  for (const TextCase& c : cases) {
+    optdouble::reset();
+    optdouble::script().objval = c.value;
+    inspect.writeOptimalSummary();
+    EXPECT_THAT(logLines(), ElementsAre(c.text));
+  }
+}
+
+TEST_F(PhaseTest, ConditionNumberLineOnlyWhenKappaIsOne) {
+  struct Case {
+    int kappa;
+    int qualityResult;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {0, 0, {" Optimal objective = 2\n"}},
+      {2, 0, {" Optimal objective = 2\n"}},
+      {1, 0, {" Optimal objective = 2\n", " Condition number = 1234.5\n"}},
+      {1, CPXERR_NO_SOLN, {" Optimal objective = 2\n", " Condition number = unavailable\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kappa);
+    optdouble::reset();
+    optdouble::script().objval = 2.0;
+    optdouble::script().kappa = 1234.5;
+    optdouble::script().result["CPXgetdblquality"] = c.qualityResult;
+    solver.setIntParam("KAPPA", c.kappa);
+    inspect.writeOptimalSummary();
+    EXPECT_EQ(logLines(), c.lines);
+    const auto quality = optdouble::callsNamed("CPXgetdblquality");
+    ASSERT_EQ(quality.size(), c.kappa == 1 ? 1u : 0u);
+    if (!quality.empty()) {
+      EXPECT_THAT(quality[0].nums, ElementsAre(CPX_KAPPA));
+    }
+  }
+}
+
+TEST_F(PhaseTest, FailedObjectiveQueryShowsThePreviousValue) {
+  optdouble::script().objval = 7.25;
+  inspect.writeOptimalSummary();
+  optdouble::reset();
+  optdouble::script().objval = 99.0;
+  optdouble::script().result["CPXgetobjval"] = CPXERR_NO_SOLN;
+  inspect.writeOptimalSummary();
+  EXPECT_THAT(logLines(), ElementsAre(" Optimal objective = 7.25\n"));
+  double objective = 0.0;
+  rtocvgsum_get_real_item(summary, "FINAL_OBJ", &objective);
+  EXPECT_EQ(objective, 7.25);
+}
+
+}  // namespace
