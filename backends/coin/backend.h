@@ -52,7 +52,7 @@ class ClpSimplex;
 namespace cpxcoin {
 struct Conflict;
 class LogChannelHandler;
-}
+}  // namespace cpxcoin
 
 struct cpx_channel {
   cpx_env* env = nullptr;

@@ -3,7 +3,6 @@
 // ENDATA. Rows not listed are basic, columns not listed at their lower bound. Row bounds are
 // those of the row activity, as CLP keeps them.
 #include <ClpSimplex.hpp>
-
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -138,8 +137,8 @@ class BasisReader {
   }
 
   int mismatch(const std::string& file, int line, const std::string& why) {
-    return fail(env_, kErrBasisMismatch, format("'%s', line %d: %s", file.c_str(), line,
-                                                why.c_str()));
+    return fail(env_, kErrBasisMismatch,
+                format("'%s', line %d: %s", file.c_str(), line, why.c_str()));
   }
 
   cpx_env* env_;

@@ -63,8 +63,8 @@ int fail(cpx_env* env, int code, const std::string& detail) {
 
 extern "C" {
 
-int CPXgetchannels(cpx_env* env, cpx_channel** results, cpx_channel** warning,
-                   cpx_channel** error, cpx_channel** log) {
+int CPXgetchannels(cpx_env* env, cpx_channel** results, cpx_channel** warning, cpx_channel** error,
+                   cpx_channel** log) {
   if (env == nullptr) return CPXERR_NO_PROBLEM;
   if (results != nullptr) *results = &env->channels[cpxcoin::kResults];
   if (warning != nullptr) *warning = &env->channels[cpxcoin::kWarning];

@@ -2,12 +2,11 @@
 #include "clp_model.h"
 
 #include <ClpDualRowDantzig.hpp>
-#include <ClpFactorization.hpp>
 #include <ClpDualRowSteepest.hpp>
+#include <ClpFactorization.hpp>
 #include <ClpPrimalColumnDantzig.hpp>
 #include <ClpPrimalColumnSteepest.hpp>
 #include <CoinHelperFunctions.hpp>
-
 #include <cmath>
 
 #include "output_routing.h"
@@ -84,7 +83,8 @@ void applyPricing(const cpx_env* env, ClpSimplex* model) {
       model->setDualRowPivotAlgorithm(steepest);
       break;
     }
-    default: break;  // CLP's own choice
+    default:
+      break;  // CLP's own choice
   }
   switch (intParam(env, CPX_PARAM_PPRIIND)) {
     case -1:
@@ -104,15 +104,19 @@ void applyPricing(const cpx_env* env, ClpSimplex* model) {
       model->setPrimalColumnPivotAlgorithm(steepest);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 int scalingMode(int scaind) {
   switch (scaind) {
-    case -1: return 0;  // off
-    case 1: return 2;   // geometric, the more aggressive scaling
-    default: return 3;  // CLP's automatic choice
+    case -1:
+      return 0;  // off
+    case 1:
+      return 2;  // geometric, the more aggressive scaling
+    default:
+      return 3;  // CLP's automatic choice
   }
 }
 
@@ -136,11 +140,21 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model) {
 ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
   ClpSolve options;
   switch (intParam(env, CPX_PARAM_LPMETHOD)) {
-    case 1: options.setSolveType(ClpSolve::usePrimal); break;
-    case 4: options.setSolveType(ClpSolve::useBarrier); break;  // with crossover
-    case 5: options.setSolveType(ClpSolve::usePrimalorSprint); break;
-    case 6: options.setSolveType(ClpSolve::automatic); break;
-    default: options.setSolveType(ClpSolve::useDual); break;  // 0 automatic, 2 dual, 3 network
+    case 1:
+      options.setSolveType(ClpSolve::usePrimal);
+      break;
+    case 4:
+      options.setSolveType(ClpSolve::useBarrier);
+      break;  // with crossover
+    case 5:
+      options.setSolveType(ClpSolve::usePrimalorSprint);
+      break;
+    case 6:
+      options.setSolveType(ClpSolve::automatic);
+      break;
+    default:
+      options.setSolveType(ClpSolve::useDual);
+      break;  // 0 automatic, 2 dual, 3 network
   }
   const bool on = presolve && intParam(env, CPX_PARAM_PREIND) == 1;
   options.setPresolveType(on ? ClpSolve::presolveOn : ClpSolve::presolveOff);
@@ -167,10 +181,14 @@ int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback) {
     case 1:
       // Secondary 1: stopped at the dual objective limit.
       return model.secondaryStatus() == 1 ? CPX_STAT_ABORT_DUAL_OBJ_LIM : CPX_STAT_INFEASIBLE;
-    case 2: return CPX_STAT_UNBOUNDED;
-    case 3: return model.secondaryStatus() == 9 ? CPX_STAT_ABORT_TIME_LIM : CPX_STAT_ABORT_IT_LIM;
-    case 5: return CPX_STAT_ABORT_USER;
-    default: return CPX_STAT_NUM_BEST;
+    case 2:
+      return CPX_STAT_UNBOUNDED;
+    case 3:
+      return model.secondaryStatus() == 9 ? CPX_STAT_ABORT_TIME_LIM : CPX_STAT_ABORT_IT_LIM;
+    case 5:
+      return CPX_STAT_ABORT_USER;
+    default:
+      return CPX_STAT_NUM_BEST;
   }
 }
 

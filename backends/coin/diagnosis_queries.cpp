@@ -1,6 +1,5 @@
 // Condition number, diverging index and conflict of the last optimization.
 #include <ClpSimplex.hpp>
-
 #include <algorithm>
 
 #include "backend.h"

@@ -1,6 +1,6 @@
 // Environments: open, close, version text, error texts.
-#include <ClpConfig.h>
 #include <CbcConfig.h>
+#include <ClpConfig.h>
 
 #include <cstring>
 #include <new>
@@ -47,8 +47,8 @@ const char* CPXgeterrorstring(cpx_env*, int code, char* buffer) {
 }
 
 const char* CPXversion(cpx_env*) {
-  static const std::string version = std::string("cpxcoin 11.0.0 (CLP ") + CLP_VERSION +
-                                     ", CBC " + CBC_VERSION + ")";
+  static const std::string version =
+      std::string("cpxcoin 11.0.0 (CLP ") + CLP_VERSION + ", CBC " + CBC_VERSION + ")";
   return version.c_str();
 }
 

@@ -1,6 +1,5 @@
 // CPXlpopt: the continuous problem (or the fixed MILP) with CLP.
 #include <CoinError.hpp>
-
 #include <chrono>
 #include <new>
 

@@ -17,7 +17,6 @@
 #include <CglProbing.hpp>
 #include <CglTwomir.hpp>
 #include <OsiClpSolverInterface.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -176,11 +175,21 @@ void applyBranching(const cpx_env* env, const ProblemData& d, CbcModel* cbc) {
 void strongBranching(int varsel, int* numberStrong, int* beforeTrust) {
   switch (varsel) {
     case -1:
-    case 1: *numberStrong = 0, *beforeTrust = 0; break;
-    case 2: *numberStrong = 0, *beforeTrust = 10; break;
-    case 3: *numberStrong = 20, *beforeTrust = 0; break;
-    case 4: *numberStrong = 2, *beforeTrust = 5; break;
-    default: *numberStrong = 5, *beforeTrust = 10; break;
+    case 1:
+      *numberStrong = 0, *beforeTrust = 0;
+      break;
+    case 2:
+      *numberStrong = 0, *beforeTrust = 10;
+      break;
+    case 3:
+      *numberStrong = 20, *beforeTrust = 0;
+      break;
+    case 4:
+      *numberStrong = 2, *beforeTrust = 5;
+      break;
+    default:
+      *numberStrong = 5, *beforeTrust = 10;
+      break;
   }
 }
 
@@ -190,14 +199,22 @@ int mapMipStatus(const CbcModel& cbc, bool stopped, bool feasible) {
   }
   if (cbc.status() == 2) return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
   switch (cbc.secondaryStatus()) {
-    case 1: return feasible ? CPXMIP_OPTIMAL : CPXMIP_INFEASIBLE;
-    case 2: return feasible ? CPXMIP_OPTIMAL_TOL : CPXMIP_INFEASIBLE;
-    case 3: return feasible ? CPXMIP_NODE_LIM_FEAS : CPXMIP_NODE_LIM_INFEAS;
-    case 4: return feasible ? CPXMIP_TIME_LIM_FEAS : CPXMIP_TIME_LIM_INFEAS;
-    case 6: return CPXMIP_SOL_LIM;
-    case 7: return feasible ? CPXMIP_UNBOUNDED : CPXMIP_INForUNBD;
-    case 8: return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
-    default: break;
+    case 1:
+      return feasible ? CPXMIP_OPTIMAL : CPXMIP_INFEASIBLE;
+    case 2:
+      return feasible ? CPXMIP_OPTIMAL_TOL : CPXMIP_INFEASIBLE;
+    case 3:
+      return feasible ? CPXMIP_NODE_LIM_FEAS : CPXMIP_NODE_LIM_INFEAS;
+    case 4:
+      return feasible ? CPXMIP_TIME_LIM_FEAS : CPXMIP_TIME_LIM_INFEAS;
+    case 6:
+      return CPXMIP_SOL_LIM;
+    case 7:
+      return feasible ? CPXMIP_UNBOUNDED : CPXMIP_INForUNBD;
+    case 8:
+      return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
+    default:
+      break;
   }
   if (!feasible) return cbc.isProvenInfeasible() ? CPXMIP_INFEASIBLE : CPXMIP_FAIL_INFEAS;
   if (!cbc.isProvenOptimal()) return CPXMIP_FAIL_FEAS;
@@ -205,7 +222,7 @@ int mapMipStatus(const CbcModel& cbc, bool stopped, bool feasible) {
   const double obj = cbc.getObjValue();
   const double bound = cbc.getBestPossibleObjValue();
   return std::fabs(obj - bound) <= 1e-9 * (1.0 + std::fabs(obj)) ? CPXMIP_OPTIMAL
-                                                                   : CPXMIP_OPTIMAL_TOL;
+                                                                 : CPXMIP_OPTIMAL_TOL;
 }
 
 void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
@@ -223,12 +240,18 @@ int optimizeIntegerMip(cpx_env* env, cpx_lp* lp);
 // status is given in the mixed-integer values.
 int mipStatusOfLp(int stat, bool feasible) {
   switch (stat) {
-    case CPX_STAT_OPTIMAL: return CPXMIP_OPTIMAL;
-    case CPX_STAT_OPTIMAL_INFEAS: return CPXMIP_OPTIMAL_INFEAS;
-    case CPX_STAT_INFEASIBLE: return CPXMIP_INFEASIBLE;
-    case CPX_STAT_UNBOUNDED: return CPXMIP_UNBOUNDED;
-    case CPX_STAT_ABORT_USER: return CPXMIP_ABORT_INFEAS;
-    default: return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
+    case CPX_STAT_OPTIMAL:
+      return CPXMIP_OPTIMAL;
+    case CPX_STAT_OPTIMAL_INFEAS:
+      return CPXMIP_OPTIMAL_INFEAS;
+    case CPX_STAT_INFEASIBLE:
+      return CPXMIP_INFEASIBLE;
+    case CPX_STAT_UNBOUNDED:
+      return CPXMIP_UNBOUNDED;
+    case CPX_STAT_ABORT_USER:
+      return CPXMIP_ABORT_INFEAS;
+    default:
+      return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
   }
 }
 

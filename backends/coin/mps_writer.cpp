@@ -1,10 +1,11 @@
 // CPXwriteprob: the problem as an MPS file with names, OBJSENSE, integer markers, RANGES and
 // BOUNDS. Rows that bound nothing are written as free (N) rows after the objective.
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <unordered_set>
 
 #include "backend.h"
@@ -41,8 +42,7 @@ char rowType(double lower, double upper) {
 bool isInteger(const ProblemData& d, int j) { return !d.ctype.empty() && d.ctype[j] != 'C'; }
 
 void writeColumns(const ProblemData& d, const std::vector<std::string>& cols,
-                  const std::vector<std::string>& rows, const std::string& obj,
-                  std::ostream& out) {
+                  const std::vector<std::string>& rows, const std::string& obj, std::ostream& out) {
   out << "COLUMNS\n";
   bool inInteger = false;
   int markers = 0;
@@ -74,7 +74,8 @@ void writeRhsAndRanges(const ProblemData& d, const std::vector<std::string>& row
   for (int i = 0; i < d.nrows; ++i) {
     const char t = rowType(d.rowLower[i], d.rowUpper[i]);
     const double rhs = t == 'L' ? d.rowUpper[i] : d.rowLower[i];
-    if (t != 'N' && rhs != 0.0) out << "    RHS       " << field(rows[i]) << "  " << num(rhs) << "\n";
+    if (t != 'N' && rhs != 0.0)
+      out << "    RHS       " << field(rows[i]) << "  " << num(rhs) << "\n";
   }
   std::ostringstream ranges;
   for (int i = 0; i < d.nrows; ++i) {
@@ -105,11 +106,14 @@ void writeBounds(const ProblemData& d, const std::vector<std::string>& cols, std
       out << " FR BND       " << name << "\n";
       continue;
     }
-    if (lo <= -kInf) out << " MI BND       " << name << "\n";
-    else if (lo != 0.0 || (up < 0.0)) out << " LO BND       " << name << num(lo) << "\n";
+    if (lo <= -kInf)
+      out << " MI BND       " << name << "\n";
+    else if (lo != 0.0 || (up < 0.0))
+      out << " LO BND       " << name << num(lo) << "\n";
     if (up < kInf) out << " UP BND       " << name << num(up) << "\n";
     // Some readers give integer columns without an upper bound the bound 1.
-    else if (isInteger(d, j)) out << " PL BND       " << name << "\n";
+    else if (isInteger(d, j))
+      out << " PL BND       " << name << "\n";
   }
 }
 

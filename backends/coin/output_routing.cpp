@@ -52,9 +52,12 @@ CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
 
 int clpLogLevel(int simdisplay) {
   switch (simdisplay) {
-    case 0: return 0;
-    case 1: return 1;
-    default: return 3;
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    default:
+      return 3;
   }
 }
 

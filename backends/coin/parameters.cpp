@@ -53,8 +53,9 @@ void noteIneffectiveParams(cpx_env* env, bool mip) {
     if (p.mip != mip) continue;
     const cpxparams::Range* range = cpxparams::find(p.id);
     if (param(env, p.id) == range->defaultValue) continue;
-    send(env, kLog, format("Parameter %s has no effect in this library; value %.17g ignored.\n",
-                           range->name, param(env, p.id)));
+    send(env, kLog,
+         format("Parameter %s has no effect in this library; value %.17g ignored.\n", range->name,
+                param(env, p.id)));
   }
 }
 

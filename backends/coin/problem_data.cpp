@@ -1,6 +1,5 @@
 // Problems: create, free, and load the continuous data with its names.
 #include <ClpSimplex.hpp>
-
 #include <cmath>
 #include <new>
 
@@ -33,12 +32,12 @@ std::string nameOf(char** names, int i, char prefix) {
 // rows it cannot interpret; they hold whatever DATACHECK says.
 int checkStructure(cpx_env* env, const LoadArgs& a) {
   if (a.ncols < 0 || a.nrows < 0) {
-    return fail(env, CPXERR_BAD_ARGUMENT, format("negative size: %d columns, %d rows", a.ncols,
-                                                 a.nrows));
+    return fail(env, CPXERR_BAD_ARGUMENT,
+                format("negative size: %d columns, %d rows", a.ncols, a.nrows));
   }
   if (a.objsense != 1 && a.objsense != -1) {
-    return fail(env, CPXERR_BAD_ARGUMENT, format("objective sense %d is neither 1 nor -1",
-                                                 a.objsense));
+    return fail(env, CPXERR_BAD_ARGUMENT,
+                format("objective sense %d is neither 1 nor -1", a.objsense));
   }
   if (a.ncols > 0 && (a.matbeg == nullptr || a.matcnt == nullptr)) {
     return fail(env, CPXERR_BAD_ARGUMENT, "matrix begin or count array missing");
@@ -122,9 +121,15 @@ void rowBounds(char sense, double rhs, double range, double* lower, double* uppe
   *lower = -kInf;
   *upper = kInf;
   switch (sense) {
-    case 'L': *upper = rhs; break;
-    case 'G': *lower = rhs; break;
-    case 'E': *lower = *upper = rhs; break;
+    case 'L':
+      *upper = rhs;
+      break;
+    case 'G':
+      *lower = rhs;
+      break;
+    case 'E':
+      *lower = *upper = rhs;
+      break;
     case 'R':
       // A range of 1e20 or more marks a row that bounds nothing.
       if (std::fabs(range) >= kInf) break;
@@ -215,12 +220,12 @@ int CPXfreeprob(cpx_env*, cpx_lp** lp) {
   return 0;
 }
 
-int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense,
-                    const double* obj, const double* rhs, const char* sense, const int* matbeg,
-                    const int* matcnt, const int* matind, const double* matval, const double* lb,
-                    const double* ub, const double* rngval, char** colname, char** rowname) {
+int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense, const double* obj,
+                    const double* rhs, const char* sense, const int* matbeg, const int* matcnt,
+                    const int* matind, const double* matval, const double* lb, const double* ub,
+                    const double* rngval, char** colname, char** rowname) {
   if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
-  const cpxcoin::LoadArgs args{ncols,  nrows,  objsense, obj, rhs, sense,   matbeg, matcnt,
+  const cpxcoin::LoadArgs args{ncols,  nrows,  objsense, obj, rhs,    sense,   matbeg, matcnt,
                                matind, matval, lb,       ub,  rngval, colname, rowname};
   try {
     int code = cpxcoin::checkStructure(env, args);

@@ -9,10 +9,10 @@ int CPXcopyctype(cpx_env* env, cpx_lp* lp, const char* ctype) {
   if (!cpxcoin::validHandles(env, lp) || ctype == nullptr) return CPXERR_NO_PROBLEM;
   for (int j = 0; j < lp->data.ncols; ++j) {
     if (ctype[j] != 'C' && ctype[j] != 'I' && ctype[j] != 'B') {
-      return cpxcoin::fail(env, cpxcoin::kErrBadType,
-                           cpxcoin::format("column %d ('%s'): type code %d", j,
-                                           lp->data.colNames[j].c_str(),
-                                           static_cast<int>(static_cast<unsigned char>(ctype[j]))));
+      return cpxcoin::fail(
+          env, cpxcoin::kErrBadType,
+          cpxcoin::format("column %d ('%s'): type code %d", j, lp->data.colNames[j].c_str(),
+                          static_cast<int>(static_cast<unsigned char>(ctype[j]))));
     }
   }
   lp->data.ctype.assign(ctype, ctype + lp->data.ncols);
@@ -35,21 +35,21 @@ int CPXcopysos(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* s
     const int begin = sosbeg[s];
     const int end = s + 1 < numsos ? sosbeg[s + 1] : numsosnz;
     if (sostype[s] != '1' && sostype[s] != '2') {
-      return cpxcoin::fail(env, cpxcoin::kErrBadSos, cpxcoin::format("set %d: type code %d", s,
-                                                                     int(sostype[s])));
+      return cpxcoin::fail(env, cpxcoin::kErrBadSos,
+                           cpxcoin::format("set %d: type code %d", s, int(sostype[s])));
     }
     if (begin < 0 || end < begin || end > numsosnz) {
-      return cpxcoin::fail(env, cpxcoin::kErrBadSos,
-                           cpxcoin::format("set %d: members %d..%d outside 0..%d", s, begin,
-                                           end - 1, numsosnz - 1));
+      return cpxcoin::fail(
+          env, cpxcoin::kErrBadSos,
+          cpxcoin::format("set %d: members %d..%d outside 0..%d", s, begin, end - 1, numsosnz - 1));
     }
     cpxcoin::ProblemData::Sos set;
     set.type = sostype[s] - '0';
     for (int k = begin; k < end; ++k) {
       if (sosind[k] < 0 || sosind[k] >= lp->data.ncols || !std::isfinite(soswt[k])) {
-        return cpxcoin::fail(env, cpxcoin::kErrBadSos,
-                             cpxcoin::format("set %d, member %d: column %d, weight %g", s, k,
-                                             sosind[k], soswt[k]));
+        return cpxcoin::fail(
+            env, cpxcoin::kErrBadSos,
+            cpxcoin::format("set %d, member %d: column %d, weight %g", s, k, sosind[k], soswt[k]));
       }
       set.members.push_back(sosind[k]);
       set.weights.push_back(soswt[k]);

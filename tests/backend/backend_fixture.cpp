@@ -59,10 +59,10 @@ int Backend::load(cpx_lp* lp, const Problem& p) {
   for (const auto& n : p.colNames) cn.push_back(const_cast<char*>(n.c_str()));
   for (const auto& n : p.rowNames) rn.push_back(const_cast<char*>(n.c_str()));
   std::vector<double> rng = p.rngval.empty() ? std::vector<double>(p.nrows(), 0.0) : p.rngval;
-  int code = CPXcopylpwnames(env_, lp, p.ncols(), p.nrows(), p.objsense, p.obj.data(),
-                             p.rhs.data(), p.sense.data(), beg.data(), cnt.data(), ind.data(),
-                             val.data(), p.lb.data(), p.ub.data(), rng.data(),
-                             cn.empty() ? nullptr : cn.data(), rn.empty() ? nullptr : rn.data());
+  int code = CPXcopylpwnames(env_, lp, p.ncols(), p.nrows(), p.objsense, p.obj.data(), p.rhs.data(),
+                             p.sense.data(), beg.data(), cnt.data(), ind.data(), val.data(),
+                             p.lb.data(), p.ub.data(), rng.data(), cn.empty() ? nullptr : cn.data(),
+                             rn.empty() ? nullptr : rn.data());
   if (code == 0 && !p.ctype.empty()) code = CPXcopyctype(env_, lp, p.ctype.data());
   return code;
 }
@@ -108,8 +108,8 @@ Problem signLp(int objsense) {
   return p;
 }
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want,
-                const char* what, double tol) {
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, const char* what,
+                double tol) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t k = 0; k < got.size(); ++k) {
     EXPECT_NEAR(got[k], want[k], tol * (1 + std::fabs(want[k]))) << what << "[" << k << "]";

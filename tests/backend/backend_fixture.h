@@ -64,7 +64,7 @@ class Backend : public ::testing::Test {
 /// The LP of the sign tests, written out in backend_fixture.cpp.
 Problem signLp(int objsense);
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want,
-                const char* what, double tol = 1e-7);
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, const char* what,
+                double tol = 1e-7);
 
 }  // namespace backendtest

@@ -46,11 +46,11 @@ TEST_F(DataCheck, IndicesOutsideTheMatrixAreRefusedEvenWithoutDataChecking) {
             1203);
   const int negative[] = {0, -1};
   const int rows[] = {0, 0};
-  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 1, 1, obj, rhs, "L", beg, negative, rows, val, lb,
-                            ub, nullptr, nullptr, nullptr),
-            1207);
-  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 1, 1, obj, rhs, "?", beg, cnt, rows, val, lb, ub,
+  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 1, 1, obj, rhs, "L", beg, negative, rows, val, lb, ub,
                             nullptr, nullptr, nullptr),
+            1207);
+  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 1, 1, obj, rhs, "?", beg, cnt, rows, val, lb, ub, nullptr,
+                            nullptr, nullptr),
             1102);
 }
 
@@ -60,8 +60,8 @@ TEST_F(DataCheck, ColumnsRunningIntoTheNextAreRefused) {
   const double val[] = {1, 1, 1};
   char x[] = "first", y[] = "second";
   char* names[] = {x, y};
-  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 2, 1, obj, rhs, "LL", beg, cnt, ind, val, lb, ub,
-                            nullptr, names, nullptr),
+  EXPECT_EQ(CPXcopylpwnames(env_, lp_, 2, 2, 1, obj, rhs, "LL", beg, cnt, ind, val, lb, ub, nullptr,
+                            names, nullptr),
             1207);
   ASSERT_FALSE(errors_.texts.empty());
   EXPECT_NE(errors_.texts.back().find("'first'"), std::string::npos);

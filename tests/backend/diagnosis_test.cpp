@@ -64,8 +64,8 @@ TEST_F(Diagnosis, TheConflictIsInfeasibleAndIrreducible) {
   }
   std::vector<int> rows(nrows), rowStat(nrows), cols(ncols), colStat(ncols);
   int confstat = 0;
-  ASSERT_EQ(CPXgetconflict(env_, lp_, &confstat, rows.data(), rowStat.data(), &nrows,
-                           cols.data(), colStat.data(), &ncols),
+  ASSERT_EQ(CPXgetconflict(env_, lp_, &confstat, rows.data(), rowStat.data(), &nrows, cols.data(),
+                           colStat.data(), &ncols),
             0);
   EXPECT_EQ(confstat, 31);
   std::sort(rows.begin(), rows.end());
@@ -80,9 +80,9 @@ TEST_F(Diagnosis, NoConflictForAFeasibleProblem) {
   int nrows = 0, ncols = 0;
   EXPECT_NE(CPXrefineconflict(env_, lp_, &nrows, &ncols), 0);
   int confstat = 0;
-  EXPECT_EQ(CPXgetconflict(env_, lp_, &confstat, nullptr, nullptr, &nrows, nullptr, nullptr,
-                           &ncols),
-            CPXERR_NO_CONFLICT);
+  EXPECT_EQ(
+      CPXgetconflict(env_, lp_, &confstat, nullptr, nullptr, &nrows, nullptr, nullptr, &ncols),
+      CPXERR_NO_CONFLICT);
 }
 
 // At the minimum of the sign LP the basis is x, y, z and the slack of r4:

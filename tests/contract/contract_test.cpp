@@ -26,7 +26,9 @@ struct Tagged {
   std::string tag;
 };
 
-void record(void* handle, const char* text) { static_cast<Received*>(handle)->texts.push_back(text); }
+void record(void* handle, const char* text) {
+  static_cast<Received*>(handle)->texts.push_back(text);
+}
 
 void recordTagged(void* handle, const char* text) {
   auto* t = static_cast<Tagged*>(handle);
@@ -98,8 +100,8 @@ TEST_F(Contract, ProblemsAreCreatedAndFreed) {
 }
 
 TEST_F(Contract, EveryLibraryErrorHasItsOwnText) {
-  const int codes[] = {CPXERR_NO_MEMORY,       CPXERR_NO_PROBLEM,     CPXERR_BAD_PARAM_NUM,
-                       CPXERR_PARAM_TOO_SMALL, CPXERR_PARAM_TOO_BIG,  CPXERR_NO_SOLN,
+  const int codes[] = {CPXERR_NO_MEMORY,       CPXERR_NO_PROBLEM,    CPXERR_BAD_PARAM_NUM,
+                       CPXERR_PARAM_TOO_SMALL, CPXERR_PARAM_TOO_BIG, CPXERR_NO_SOLN,
                        CPXERR_NO_CONFLICT};
   std::vector<std::string> texts;
   for (int code : codes) {
