@@ -158,17 +158,8 @@ int CPXmbasewrite(cpx_env* env, cpx_lp* lp, const char* filename) {
   if (lp->model == nullptr || !lp->model->statusExists()) {
     return cpxcoin::fail(env, CPXERR_NO_SOLN, "no basis to write");
   }
-  try {
-    const std::string text = cpxcoin::basisText(*lp);
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) return cpxcoin::fail(env, cpxcoin::kErrFailOpenWrite, filename);
-    out << text;
-    out.close();
-    if (!out) return cpxcoin::fail(env, cpxcoin::kErrFailOpenWrite, filename);
-  } catch (...) {
-    return cpxcoin::fail(env, CPXERR_NO_MEMORY, "while writing the basis");
-  }
-  return 0;
+  return cpxcoin::writeTextFile(
+      env, filename, [lp] { return cpxcoin::basisText(*lp); }, "the basis");
 }
 
 int CPXreadcopybase(cpx_env* env, cpx_lp* lp, const char* filename) {

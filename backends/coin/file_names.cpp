@@ -1,9 +1,12 @@
-// Row and column names usable as tokens of a basis or MPS file.
+// Row and column names usable as tokens of a basis or MPS file, and the writing of such files.
 #include "file_names.h"
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <unordered_set>
+
+#include "backend.h"
 
 namespace cpxcoin {
 
@@ -35,6 +38,21 @@ std::vector<std::string> fileNames(const std::vector<std::string>& names, char p
     generated.push_back(prefix + std::to_string(i + 1));
   }
   return generated;
+}
+
+int writeTextFile(cpx_env* env, const char* filename, const std::function<std::string()>& compose,
+                  const char* what) {
+  try {
+    const std::string text = compose();
+    std::ofstream out(filename, std::ios::trunc);
+    if (!out) return fail(env, kErrFailOpenWrite, filename);
+    out << text;
+    out.close();
+    if (!out) return fail(env, kErrFailOpenWrite, filename);
+  } catch (...) {
+    return fail(env, CPXERR_NO_MEMORY, std::string("while writing ") + what);
+  }
+  return 0;
 }
 
 }  // namespace cpxcoin

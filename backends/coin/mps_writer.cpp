@@ -146,17 +146,8 @@ int CPXwriteprob(cpx_env* env, cpx_lp* lp, const char* filename, const char* fil
   if (filetype != nullptr && strcasecmp(filetype, "MPS") != 0) {
     return cpxcoin::fail(env, cpxcoin::kErrBadFileType, filetype);
   }
-  try {
-    const std::string text = cpxcoin::mpsText(*lp);
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) return cpxcoin::fail(env, cpxcoin::kErrFailOpenWrite, filename);
-    out << text;
-    out.close();
-    if (!out) return cpxcoin::fail(env, cpxcoin::kErrFailOpenWrite, filename);
-  } catch (...) {
-    return cpxcoin::fail(env, CPXERR_NO_MEMORY, "while writing the problem");
-  }
-  return 0;
+  return cpxcoin::writeTextFile(
+      env, filename, [lp] { return cpxcoin::mpsText(*lp); }, "the problem");
 }
 
 }  // extern "C"
