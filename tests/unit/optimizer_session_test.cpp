@@ -261,7 +261,7 @@ TEST_P(SessionFailureTest, IsReportedAndTheIterationGoesOn) {
   GetParam().script(optdouble::script());
   ::testing::internal::CaptureStderr();
   const Out out = runIteration();
-  // The session's own lines come first; what the optimization then reports may follow.
+  // The opening step's own lines come first; what the optimization then reports may follow.
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               ::testing::StartsWith(GetParam().expectedStderr));
   EXPECT_EQ(out.request, 7);
