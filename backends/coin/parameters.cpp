@@ -114,6 +114,7 @@ int CPXsetdblparam(cpx_env* env, int id, double value) {
 }
 
 int CPXgetintparam(cpx_env* env, int id, int* value) {
+  if (value == nullptr) return CPXERR_NO_PROBLEM;
   double v = 0.0;
   const int code = cpxcoin::getParam(env, id, &v, cpxparams::Kind::kInt);
   if (code == 0) *value = static_cast<int>(v);
