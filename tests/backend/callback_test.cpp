@@ -68,7 +68,8 @@ TEST_F(Callback, MipCallsComeFromTheSearchAndAStopGives113Or114) {
     ASSERT_EQ(load(hardKnapsack()), 0);
     ASSERT_EQ(CPXmipopt(env_, lp_), 0);
     const int stat = CPXgetstat(env_, lp_);
-    if (calls.count <= stopAt) {
+    // The first call comes whatever the search does; later ones only if it needs them.
+    if (stopAt > 0 && calls.count <= stopAt) {
       GTEST_SKIP() << "the search ended after " << calls.count << " nodes";
     }
     EXPECT_EQ(calls.count, stopAt + 1);

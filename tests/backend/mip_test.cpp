@@ -113,8 +113,12 @@ TEST_F(Mip, TheIntegerSolutionLimitStopsEarly) {
   ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_HEURFREQ, -1), 0);
   ASSERT_EQ(load(p), 0);
   ASSERT_EQ(CPXmipopt(env_, lp_), 0);
-  const int stat = CPXgetstat(env_, lp_);
-  EXPECT_TRUE(stat == CPXMIP_SOL_LIM || stat == CPXMIP_OPTIMAL) << stat;
+  // The first solution is already the optimum (161), but the limit ends the search before it
+  // is proven: without the limit the status would be optimal.
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_SOL_LIM);
+  double obj = 0;
+  ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+  EXPECT_NEAR(obj, 161, 1e-9);
 }
 
 // max x1 + 2 x2 + 3 x3, x1 + x2 + x3 <= 2, 0 <= x <= 1 (continuous): 5 without sets.
