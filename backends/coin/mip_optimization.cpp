@@ -234,8 +234,6 @@ void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
   r->hasSolution = true;
 }
 
-int optimizeIntegerMip(cpx_env* env, cpx_lp* lp);
-
 // CBC finds no solution to a problem without integer columns or sets: CLP solves it, and its
 // status is given in the mixed-integer values.
 int mipStatusOfLp(int stat, bool feasible) {
@@ -260,20 +258,13 @@ bool hasIntegerObjects(const ProblemData& d) {
   return std::any_of(d.ctype.begin(), d.ctype.end(), [](char t) { return t != 'C'; });
 }
 
+// The handler outlives the model that points at it.
 void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
-  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   LogChannelHandler handler(env);
-  model->passInMessageHandler(&handler);
-  applyLpParams(env, model.get());
-  handler.setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
-  StopState stop;
-  stop.env = env;
-  stop.wherefrom = 101;
-  ClpStopHandler events(&stop);
-  model->passInEventHandler(&events);
-  ClpSolve options = lpSolveOptions(env, true);
-  model->initialSolve(options);
-  const int stat = mapLpStatus(*model, stop.stopped);
+  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
+  const bool stopped = runClp(env, model.get(), &handler,
+                              std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, true);
+  const int stat = mapLpStatus(*model, stopped);
   lp->result.stat = mipStatusOfLp(stat, false);
   if (stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS) {
     readLpResult(lp->data, *model, &lp->result);
@@ -284,25 +275,13 @@ void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   lp->result.itcnt = model->numberIterations();
 }
 
-int optimizeMip(cpx_env* env, cpx_lp* lp) {
-  if (!hasIntegerObjects(lp->data)) {
-    const auto begin = std::chrono::steady_clock::now();
-    resetResults(lp);
-    lp->incumbent.clear();
-    solveContinuousMip(env, lp);
-    reportSummary(env, "MIP", lp,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
-                  false);
-    return 0;
-  }
-  return optimizeIntegerMip(env, lp);
-}
+// What the branch and bound adds to the summary of the optimization.
+struct SearchTotals {
+  int nodes = 0;
+  double bound = 0.0;
+};
 
-int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
-  const auto begin = std::chrono::steady_clock::now();
-  noteIneffectiveParams(env, true);
-  resetResults(lp);
-  lp->incumbent.clear();
+SearchTotals searchTree(cpx_env* env, cpx_lp* lp) {
   const ProblemData& d = lp->data;
   // The handlers and the stop state outlive the model that points at them.
   LogChannelHandler cbcHandler(env);
@@ -348,12 +327,28 @@ int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
     lp->incumbent = lp->result.x;
   }
   lp->result.itcnt = cbc.getIterationCount();
+  return {cbc.getNodeCount(), cbc.getBestPossibleObjValue()};
+}
+
+int optimizeMip(cpx_env* env, cpx_lp* lp) {
+  const auto begin = std::chrono::steady_clock::now();
+  resetResults(lp);
+  lp->incumbent.clear();
+  const bool search = hasIntegerObjects(lp->data);
+  SearchTotals totals;
+  if (search) {
+    noteIneffectiveParams(env, true);
+    totals = searchTree(env, lp);
+  } else {
+    solveContinuousMip(env, lp);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   reportSummary(env, "MIP", lp, seconds, false);
-  send(env, kResults,
-       format("MIP search: %d nodes, best bound %.12g.\n", cbc.getNodeCount(),
-              cbc.getBestPossibleObjValue()));
+  if (search) {
+    send(env, kResults,
+         format("MIP search: %d nodes, best bound %.12g.\n", totals.nodes, totals.bound));
+  }
   return 0;
 }
 
