@@ -41,6 +41,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,19 @@ void send(cpx_env* env, Channel channel, const std::string& text);
 std::string format(const char* fmt, ...) CPX_PRINTF_LIKE(1, 2);
 /// Stops the environment writing to its log file.
 void detachLogFile(cpx_env* env);
-/// Reports an error on the error channel and returns its code.
+/// Reports an error on the error channel and returns its code; never throws.
 int fail(cpx_env* env, int code, const std::string& detail);
+
+/// Runs `body`, the work of an entry point returning its code, so that no exception leaves the
+/// entry point: a failed allocation is reported as CPXERR_NO_MEMORY `what`.
+template <class Body>
+int withoutThrowing(cpx_env* env, const char* what, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return fail(env, CPXERR_NO_MEMORY, what);
+  }
+}
 
 /// Parameter value by id (the default when the id is unknown).
 double param(const cpx_env* env, int id);

@@ -227,16 +227,15 @@ int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense
   if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
   const cpxcoin::LoadArgs args{ncols,  nrows,  objsense, obj, rhs,    sense,   matbeg, matcnt,
                                matind, matval, lb,       ub,  rngval, colname, rowname};
-  try {
+  const int code = cpxcoin::withoutThrowing(env, "while copying the problem", [&] {
     int code = cpxcoin::checkStructure(env, args);
     if (code == 0 && cpxcoin::intParam(env, CPX_PARAM_DATACHECK) != 0) {
       code = cpxcoin::checkValues(env, args);
     }
-    if (code != 0) return code;
-    lp->data = cpxcoin::copyData(args);
-  } catch (const std::bad_alloc&) {
-    return cpxcoin::fail(env, CPXERR_NO_MEMORY, "while copying the problem");
-  }
+    if (code == 0) lp->data = cpxcoin::copyData(args);
+    return code;
+  });
+  if (code != 0) return code;
   lp->probType = CPXPROB_LP;
   lp->startBasis.reset();
   lp->incumbent.clear();
