@@ -92,9 +92,8 @@ struct ProblemData {
   int objsense = 1;  // 1 minimize, -1 maximize
   std::vector<double> obj, lb, ub;
   std::vector<double> rowLower, rowUpper;  // the row activity's bounds, +-1e20 for none
-  std::vector<char> sense;
-  std::vector<double> rhs, rngval;
-  std::vector<int> start, index;  // column-major, start has ncols + 1 entries
+  std::vector<double> rhs;                 // as loaded: the slacks are rhs - activity
+  std::vector<int> start, index;           // column-major, start has ncols + 1 entries
   std::vector<double> value;
   std::vector<std::string> colNames, rowNames;
   std::vector<char> ctype;  // empty: continuous problem

@@ -19,12 +19,6 @@ double toClp(double v) {
   return v;
 }
 
-double fromClp(double v) {
-  if (v >= kInf) return kInf;
-  if (v <= -kInf) return -kInf;
-  return v;
-}
-
 namespace {
 
 void fixAtIncumbent(const cpx_lp& lp, std::vector<double>* lb, std::vector<double>* ub) {

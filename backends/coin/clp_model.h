@@ -8,9 +8,8 @@
 
 namespace cpxcoin {
 
-/// The interface's infinity (1e20) to CLP's (COIN_DBL_MAX) and back.
+/// The interface's infinity (1e20) to CLP's (COIN_DBL_MAX).
 double toClp(double v);
-double fromClp(double v);
 
 /// The continuous LP of `lp`: for a fixed MILP, with every integer column fixed at its value in
 /// the incumbent and every zero member of a special ordered set fixed at zero.
