@@ -42,6 +42,31 @@ TEST_F(Callback, LpCallsComeFromTheSimplexAndAStopGivesThirteen) {
   EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_OPTIMAL);
 }
 
+// Each method tells the callback where it comes from (1 primal, 2 dual, 6 barrier) and stops
+// when it asks.
+TEST_F(Callback, LpCallsNameTheMethodTheyComeFrom) {
+  struct MethodCase {
+    int lpmethod;
+    std::set<int> wherefrom;
+  };
+  const MethodCase cases[] = {{1, {1}}, {2, {2}}, {4, {6}}};
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, 0), 0);
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(c.lpmethod);
+    ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_LPMETHOD, c.lpmethod), 0);
+    Calls calls;
+    ASSERT_EQ(CPXsetlpcallbackfunc(env_, callback, &calls), 0);
+    solve(signLp(1));
+    EXPECT_EQ(calls.wherefrom, c.wherefrom);
+
+    calls = Calls{};
+    calls.stopAt = 0;
+    ASSERT_EQ(load(signLp(1)), 0);  // no optimal basis to start from
+    ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_ABORT_USER);
+  }
+}
+
 // A knapsack whose search needs nodes: 25 items of co-prime weights.
 Problem hardKnapsack() {
   Problem p;
