@@ -235,8 +235,8 @@ void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
 }
 
 // CBC finds no solution to a problem without integer columns or sets: CLP solves it, and its
-// status is given in the mixed-integer values.
-int mipStatusOfLp(int stat, bool feasible) {
+// status is given in the mixed-integer values. Only an optimum leaves a solution.
+int mipStatusOfLp(int stat) {
   switch (stat) {
     case CPX_STAT_OPTIMAL:
       return CPXMIP_OPTIMAL;
@@ -249,7 +249,7 @@ int mipStatusOfLp(int stat, bool feasible) {
     case CPX_STAT_ABORT_USER:
       return CPXMIP_ABORT_INFEAS;
     default:
-      return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
+      return CPXMIP_FAIL_INFEAS;
   }
 }
 
@@ -265,7 +265,7 @@ void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   const bool stopped = runClp(env, model.get(), &handler,
                               std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, true);
   const int stat = mapLpStatus(*model, stopped);
-  lp->result.stat = mipStatusOfLp(stat, false);
+  lp->result.stat = mipStatusOfLp(stat);
   if (stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS) {
     readLpResult(lp->data, *model, &lp->result);
     lp->result.pi.clear();
