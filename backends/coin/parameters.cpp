@@ -1,4 +1,6 @@
 // Parameters: range checks against the shared table, refusals on the error channel.
+#include <cmath>
+
 #include "backend.h"
 
 namespace cpxcoin {
@@ -81,6 +83,9 @@ int setParam(cpx_env* env, int id, double value, cpxparams::Kind kind) {
   int code = 0;
   if (row < 0 || cpxparams::kRanges[row].kind != kind) {
     code = CPXERR_BAD_PARAM_NUM;
+  } else if (std::isnan(value)) {
+    // No range holds it, and CBC aborts the process on such a tolerance.
+    code = CPXERR_BAD_ARGUMENT;
   } else {
     code = cpxparams::check(cpxparams::kRanges[row], value);
   }

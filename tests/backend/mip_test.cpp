@@ -1,5 +1,7 @@
 // MIP optimization: knapsacks for both senses, the fixed MILP, limits, and the effect of
 // special ordered sets.
+#include <cmath>
+
 #include "backend_fixture.h"
 
 namespace backendtest {
@@ -67,6 +69,24 @@ TEST_F(Mip, BothSensesReachTheirOptimumAndTheFixedLpKeepsIt) {
     // The fixed LP's duals satisfy dj = c - A'pi.
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(s.dj[j], p.obj[j] - p.rows[0][j] * s.pi[0], 1e-9);
   }
+}
+
+// A setting that is not a number would reach CBC as a tolerance and abort the process.
+TEST_F(Mip, SettingsThatAreNotNumbersAreRefusedAndKeepTheirValue) {
+  for (int id : {CPX_PARAM_EPINT, CPX_PARAM_EPGAP, CPX_PARAM_EPOPT, CPX_PARAM_CUTLO}) {
+    SCOPED_TRACE(id);
+    double before = 0, after = 0;
+    ASSERT_EQ(CPXgetdblparam(env_, id, &before), 0);
+    errors_.texts.clear();
+    EXPECT_NE(CPXsetdblparam(env_, id, NAN), 0);
+    ASSERT_EQ(CPXgetdblparam(env_, id, &after), 0);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(errors_.texts.size(), 1u);
+    EXPECT_NE(errors_.texts[0].find("refused"), std::string::npos) << errors_.texts[0];
+  }
+  ASSERT_EQ(load(knapsackMax()), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
 }
 
 TEST_F(Mip, TheFixedFormNeedsAnIncumbent) {
