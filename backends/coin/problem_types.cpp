@@ -28,6 +28,8 @@ int copySets(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* sos
     return fail(env, kErrBadSos, "set arrays missing");
   }
   std::vector<ProblemData::Sos> sets;
+  // A column listed twice in one set would count as two nonzero members.
+  std::vector<int> listedIn(lp->data.ncols, -1);
   for (int s = 0; s < numsos; ++s) {
     const int begin = sosbeg[s];
     const int end = s + 1 < numsos ? sosbeg[s + 1] : numsosnz;
@@ -45,6 +47,11 @@ int copySets(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* sos
         return fail(env, kErrBadSos,
                     format("set %d, member %d: column %d, weight %g", s, k, sosind[k], soswt[k]));
       }
+      if (listedIn[sosind[k]] == s) {
+        return fail(env, kErrBadSos,
+                    format("set %d, member %d: column %d listed twice", s, k, sosind[k]));
+      }
+      listedIn[sosind[k]] = s;
       set.members.push_back(sosind[k]);
       set.weights.push_back(soswt[k]);
     }
