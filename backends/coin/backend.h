@@ -29,7 +29,10 @@
 //   value integral: values are validated before they reach CBC.
 // - Without a solution getObjValue() is +-1e50: the solution count decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
-// - CBC's cutoff is in the minimization sense; CUTLO is negated for a maximization.
+// - A cutoff set before the search is in the problem's own sense (CBC turns it round with a
+//   maximization's objective). With preprocessing, CBC loses solutions that lie just above a
+//   cutoff and ends without any: preprocessing is off when CUTLO can bind, and a CUTLO below
+//   every point within the bounds (as a host's "none", -1e15) is not given to CBC.
 // - The fixed MILP is the LP with every integer column fixed at round(x*) (and the zero members
 //   of special ordered sets at zero), re-solved by CLP.
 // - unboundedRay() / infeasibilityRay() return arrays the caller deletes with delete[].

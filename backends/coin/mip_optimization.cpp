@@ -135,16 +135,35 @@ void addSets(const ProblemData& d, CbcModel* cbc) {
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
 }
 
-void applyBranching(const cpx_env* env, const ProblemData& d, CbcModel* cbc) {
+// The least objective value over the column bounds; -infinity when a bound it needs is
+// infinite.
+double leastObjective(const ProblemData& d) {
+  double least = 0.0;
+  for (int j = 0; j < d.ncols; ++j) {
+    if (d.obj[j] == 0.0) continue;
+    const double bound = d.obj[j] > 0.0 ? d.lb[j] : d.ub[j];
+    if (std::fabs(bound) >= kInf) return -COIN_DBL_MAX;
+    least += d.obj[j] * bound;
+  }
+  return least;
+}
+
+// CUTLO bounds a maximization only, and only when some point within the bounds lies below it.
+bool cutoffCanBind(const cpx_env* env, const ProblemData& d) {
+  const double cutlo = param(env, CPX_PARAM_CUTLO);
+  return d.objsense == -1 && cutlo > -1e75 && cutlo > leastObjective(d);
+}
+
+void applyBranching(const cpx_env* env, bool cutoff, CbcModel* cbc) {
   cbc->setMaximumNodes(intParam(env, CPX_PARAM_NODELIM));
   cbc->setMaximumSolutions(intParam(env, CPX_PARAM_INTSOLLIM));
   cbc->setAllowableGap(param(env, CPX_PARAM_EPAGAP));
   cbc->setAllowableFractionGap(param(env, CPX_PARAM_EPGAP));
   // An integrality tolerance of exactly 0 would leave no floating-point value integral.
   cbc->setIntegerTolerance(std::max(param(env, CPX_PARAM_EPINT), 1e-9));
-  const double cutlo = param(env, CPX_PARAM_CUTLO);
-  // CBC's cutoff is in the minimization sense; CUTLO bounds a maximization only.
-  if (d.objsense == -1 && cutlo > -1e75) cbc->setCutoff(-cutlo);
+  // Given before the search, a maximization's cutoff is in its own sense: CBC turns it round
+  // with the objective.
+  if (cutoff) cbc->setCutoff(param(env, CPX_PARAM_CUTLO));
   cbc->setPreferredWay(intParam(env, CPX_PARAM_BRDIR));
   cbc->setPrintFrequency(intParam(env, CPX_PARAM_MIPINTERVAL));
   switch (intParam(env, CPX_PARAM_NODESEL)) {
@@ -302,11 +321,13 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp) {
   int beforeTrust = 10;
   strongBranching(intParam(env, CPX_PARAM_VARSEL), &numberStrong, &beforeTrust);
   Strategy strategy(env, numberStrong, beforeTrust);
-  // CBC's preprocessing does not carry special ordered sets through.
-  strategy.setupPreProcessing(d.sos.empty() ? 1 : 0);
+  // CBC's preprocessing does not carry special ordered sets through, and it loses solutions
+  // just above a cutoff.
+  const bool cutoff = cutoffCanBind(env, d);
+  strategy.setupPreProcessing(d.sos.empty() && !cutoff ? 1 : 0);
   cbc.setStrategy(strategy);
   addSets(d, &cbc);
-  applyBranching(env, d, &cbc);
+  applyBranching(env, cutoff, &cbc);
   // As CBC's own driver does: a cutoff step of almost one when the objective can only take
   // integer values.
   cbc.analyzeObjective();

@@ -23,7 +23,8 @@ namespace cpxcoin {
 //   REINV      refactorization interval, 0 CLP's choice
 //   ITLIM      simplex iteration limit of an LP optimization
 //   NODELIM, INTSOLLIM, EPGAP, EPAGAP, EPINT   CBC's node, solution, gap and integrality limits
-//   CUTLO      cutoff of a maximization (no effect when minimizing)
+//   CUTLO      cutoff of a maximization (no effect when minimizing); CBC's preprocessing is
+//              off when it can bind
 //   NODESEL    0 depth first, 1 CBC's default best-bound hybrid, 2 best estimate, 3 pure best
 //              bound
 //   BRDIR      preferred branching direction; VARSEL -1 and 1 no strong branching, 0 CBC's

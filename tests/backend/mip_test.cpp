@@ -89,6 +89,37 @@ TEST_F(Mip, SettingsThatAreNotNumbersAreRefusedAndKeepTheirValue) {
   EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
 }
 
+// CUTLO discards what lies below it in a maximization: the optimum 21 survives any cutoff
+// under it (-1e15 is the value a host passes when it sets none), and none survives one above.
+// A minimization ignores it.
+TEST_F(Mip, TheLowerCutoffBoundsAMaximization) {
+  struct CutoffCase {
+    double cutlo;
+    int stat;
+  };
+  const CutoffCase cases[] = {{-1e15, CPXMIP_OPTIMAL},
+                              {15, CPXMIP_OPTIMAL},
+                              {20.5, CPXMIP_OPTIMAL},  // close below the optimum
+                              {21.5, CPXMIP_INFEASIBLE},
+                              {30, CPXMIP_INFEASIBLE}};
+  for (const CutoffCase& c : cases) {
+    SCOPED_TRACE(c.cutlo);
+    ASSERT_EQ(CPXsetdblparam(env_, CPX_PARAM_CUTLO, c.cutlo), 0);
+    ASSERT_EQ(load(knapsackMax()), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), c.stat);
+    double obj = 0;
+    if (c.stat == CPXMIP_OPTIMAL) {
+      ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+      EXPECT_NEAR(obj, 21, 1e-9);
+    }
+  }
+  ASSERT_EQ(CPXsetdblparam(env_, CPX_PARAM_CUTLO, 100), 0);
+  ASSERT_EQ(load(coverMin()), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+}
+
 TEST_F(Mip, TheFixedFormNeedsAnIncumbent) {
   ASSERT_EQ(load(knapsackMax()), 0);
   EXPECT_NE(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
