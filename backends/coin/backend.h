@@ -27,6 +27,8 @@
 //   CBC's preprocessing does not carry special ordered sets, so it is off when there are sets.
 // - CbcModel::setBreakEven(0.0) aborts the process, and an integrality tolerance of 0 leaves no
 //   value integral: values are validated before they reach CBC.
+// - CBC reports a problem whose continuous relaxation is unbounded as infeasible: such a result
+//   is checked on the relaxation and given as infeasible or unbounded.
 // - Without a solution getObjValue() is +-1e50: the solution count decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
 // - A cutoff set before the search is in the problem's own sense (CBC turns it round with a

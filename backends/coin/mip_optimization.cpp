@@ -120,6 +120,17 @@ std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp) {
   return solver;
 }
 
+// CBC calls a problem infeasible when its continuous relaxation is unbounded; the relaxation
+// alone tells the two apart.
+bool relaxationUnbounded(cpx_env* env, const cpx_lp& lp) {
+  LogChannelHandler handler(env);
+  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(lp);
+  solver->passInMessageHandler(&handler);
+  handler.setLogLevel(0);
+  solver->initialSolve();
+  return solver->isProvenDualInfeasible();
+}
+
 void addSets(const ProblemData& d, CbcModel* cbc) {
   if (d.sos.empty()) return;
   cbc->findIntegers(false);
@@ -343,6 +354,9 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp) {
 
   const bool feasible = cbc.getSolutionCount() > 0 && cbc.bestSolution() != nullptr;
   lp->result.stat = mapMipStatus(cbc, stop.stopped, feasible);
+  if (lp->result.stat == CPXMIP_INFEASIBLE && relaxationUnbounded(env, *lp)) {
+    lp->result.stat = CPXMIP_INForUNBD;
+  }
   if (feasible) {
     readMipResult(d, cbc, &lp->result);
     lp->incumbent = lp->result.x;

@@ -120,6 +120,31 @@ TEST_F(Mip, TheLowerCutoffBoundsAMaximization) {
   EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
 }
 
+// max x + 2y + 3z, x + y - z <= 2, x and y in [0, 1], z integer >= 0: z grows without end.
+// The same problem with z <= 5 as well as 2z >= 11 is infeasible.
+TEST_F(Mip, AnUnboundedRelaxationIsNotCalledInfeasible) {
+  Problem p;
+  p.objsense = -1;
+  p.obj = {1, 2, 3};
+  p.lb = {0, 0, 0};
+  p.ub = {1, 1, CPX_INFBOUND};
+  p.rows = {{1, 1, -1}};
+  p.sense = "L";
+  p.rhs = {2};
+  p.ctype = "CCI";
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INForUNBD);
+
+  p.ub[2] = 5;
+  p.rows.push_back({0, 0, 2});
+  p.sense = "LG";
+  p.rhs.push_back(11);
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INFEASIBLE);
+}
+
 TEST_F(Mip, TheFixedFormNeedsAnIncumbent) {
   ASSERT_EQ(load(knapsackMax()), 0);
   EXPECT_NE(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
