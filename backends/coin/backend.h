@@ -27,9 +27,14 @@
 //   CBC's preprocessing does not carry special ordered sets, so it is off when there are sets.
 // - CbcModel::setBreakEven(0.0) aborts the process, and an integrality tolerance of 0 leaves no
 //   value integral: values are validated before they reach CBC.
+// - CBC reports a problem whose continuous relaxation is unbounded as infeasible: such a result
+//   is checked on the relaxation and given as infeasible or unbounded.
 // - Without a solution getObjValue() is +-1e50: the solution count decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
-// - CBC's cutoff is in the minimization sense; CUTLO is negated for a maximization.
+// - A cutoff set before the search is in the problem's own sense (CBC turns it round with a
+//   maximization's objective). With preprocessing, CBC loses solutions that lie just above a
+//   cutoff and ends without any: preprocessing is off when CUTLO can bind, and a CUTLO below
+//   every point within the bounds (as a host's "none", -1e15) is not given to CBC.
 // - The fixed MILP is the LP with every integer column fixed at round(x*) (and the zero members
 //   of special ordered sets at zero), re-solved by CLP.
 // - unboundedRay() / infeasibilityRay() return arrays the caller deletes with delete[].
@@ -41,6 +46,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -91,9 +97,8 @@ struct ProblemData {
   int objsense = 1;  // 1 minimize, -1 maximize
   std::vector<double> obj, lb, ub;
   std::vector<double> rowLower, rowUpper;  // the row activity's bounds, +-1e20 for none
-  std::vector<char> sense;
-  std::vector<double> rhs, rngval;
-  std::vector<int> start, index;  // column-major, start has ncols + 1 entries
+  std::vector<double> rhs;                 // as loaded: the slacks are rhs - activity
+  std::vector<int> start, index;           // column-major, start has ncols + 1 entries
   std::vector<double> value;
   std::vector<std::string> colNames, rowNames;
   std::vector<char> ctype;  // empty: continuous problem
@@ -171,8 +176,19 @@ void send(cpx_env* env, Channel channel, const std::string& text);
 std::string format(const char* fmt, ...) CPX_PRINTF_LIKE(1, 2);
 /// Stops the environment writing to its log file.
 void detachLogFile(cpx_env* env);
-/// Reports an error on the error channel and returns its code.
+/// Reports an error on the error channel and returns its code; never throws.
 int fail(cpx_env* env, int code, const std::string& detail);
+
+/// Runs `body`, the work of an entry point returning its code, so that no exception leaves the
+/// entry point: a failed allocation is reported as CPXERR_NO_MEMORY `what`.
+template <class Body>
+int withoutThrowing(cpx_env* env, const char* what, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return fail(env, CPXERR_NO_MEMORY, what);
+  }
+}
 
 /// Parameter value by id (the default when the id is unknown).
 double param(const cpx_env* env, int id);

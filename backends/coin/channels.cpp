@@ -53,9 +53,13 @@ void send(cpx_env* env, Channel channel, const std::string& text) {
 
 int fail(cpx_env* env, int code, const std::string& detail) {
   const char* text = errorText(code);
-  send(env, kError,
-       format("Error %d: %s%s%s\n", code, text != nullptr ? text : "", detail.empty() ? "" : " ",
-              detail.c_str()));
+  try {
+    send(env, kError,
+         format("Error %d: %s%s%s\n", code, text != nullptr ? text : "", detail.empty() ? "" : " ",
+                detail.c_str()));
+  } catch (...) {
+    // The code still reaches the caller when its text cannot be delivered.
+  }
   return code;
 }
 

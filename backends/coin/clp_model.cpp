@@ -19,12 +19,6 @@ double toClp(double v) {
   return v;
 }
 
-double fromClp(double v) {
-  if (v >= kInf) return kInf;
-  if (v <= -kInf) return -kInf;
-  return v;
-}
-
 namespace {
 
 void fixAtIncumbent(const cpx_lp& lp, std::vector<double>* lb, std::vector<double>* ub) {
@@ -131,10 +125,14 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model) {
   const int reinv = intParam(env, CPX_PARAM_REINV);
   if (reinv > 0) model->setFactorizationFrequency(reinv);
   model->factorization()->pivotTolerance(param(env, CPX_PARAM_EPMRK));
+  model->setLogLevel(lpLogLevel(env));
+  applyPricing(env, model);
+}
+
+int lpLogLevel(const cpx_env* env) {
   // The barrier's Cholesky factorization prints to stdout itself at any level above 0.
   const bool barrier = intParam(env, CPX_PARAM_LPMETHOD) == 4;
-  model->setLogLevel(barrier ? 0 : clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY)));
-  applyPricing(env, model);
+  return barrier ? 0 : clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY));
 }
 
 ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
@@ -212,7 +210,6 @@ void readLpResult(const ProblemData& d, const ClpSimplex& model, Result* result)
   result->slack.resize(d.nrows);
   for (int i = 0; i < d.nrows; ++i) result->slack[i] = d.rhs[i] - activity[i];
   result->objval = model.objectiveValue();
-  result->itcnt = model.numberIterations();
   result->hasSolution = true;
 }
 

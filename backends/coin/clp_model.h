@@ -8,9 +8,8 @@
 
 namespace cpxcoin {
 
-/// The interface's infinity (1e20) to CLP's (COIN_DBL_MAX) and back.
+/// The interface's infinity (1e20) to CLP's (COIN_DBL_MAX).
 double toClp(double v);
-double fromClp(double v);
 
 /// The continuous LP of `lp`: for a fixed MILP, with every integer column fixed at its value in
 /// the incumbent and every zero member of a special ordered set fixed at zero.
@@ -19,11 +18,20 @@ std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp);
 /// Tolerances, limits, scaling, pricing, perturbation and refactoring of the environment.
 void applyLpParams(const cpx_env* env, ClpSimplex* model);
 
+/// CLP's log level for the environment's LP settings.
+int lpLogLevel(const cpx_env* env);
+
 /// The solve options for LPMETHOD, PREIND and CRAIND; `presolve` false forces it off.
 ClpSolve lpSolveOptions(const cpx_env* env, bool presolve);
 
 /// The status of a finished CLP run in the interface's values.
 int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback);
+
+/// Runs CLP on `model` with the environment's LP settings, its lines going to `handler` at
+/// `logLevel` and the LP callback told `wherefrom` (see StopState); presolve as PREIND asks
+/// unless `presolve` is false. True when the callback stopped the run.
+bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
+            int wherefrom, bool presolve);
 
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);

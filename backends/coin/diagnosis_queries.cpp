@@ -61,11 +61,8 @@ int CPXgetijdiv(cpx_env* env, cpx_lp* lp, int* row, int* col) {
   }
   int r = -1;
   int c = -1;
-  try {
-    if (!cpxcoin::divergingIndex(*lp->model, &r, &c)) return CPXERR_NO_SOLN;
-  } catch (...) {
-    return CPXERR_NO_SOLN;
-  }
+  // The search catches every failure of its own and then reports no index.
+  if (!cpxcoin::divergingIndex(*lp->model, &r, &c)) return CPXERR_NO_SOLN;
   if (row != nullptr) *row = r;
   if (col != nullptr) *col = c;
   return 0;

@@ -45,25 +45,13 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   std::unique_ptr<ClpSimplex> previous = std::move(lp->model);
   resetResults(lp);
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
-  LogChannelHandler* handler = logHandler(env, lp);
-  model->passInMessageHandler(handler);
-  applyLpParams(env, model.get());
-  handler->setLogLevel(model->logLevel());
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
 
-  StopState stop;
-  stop.env = env;
-  stop.wherefrom = intParam(env, CPX_PARAM_LPMETHOD) == 4 ? 6 : 2;
-  ClpStopHandler events(&stop);
-  model->passInEventHandler(&events);
-  ClpSolve options = lpSolveOptions(env, !basis);
-  model->initialSolve(options);
-  // The clone CLP keeps points at this call's stop state: replace it before returning.
-  ClpEventHandler inert;
-  model->passInEventHandler(&inert);
-
-  lp->result.stat = mapLpStatus(*model, stop.stopped);
+  const int wherefrom = intParam(env, CPX_PARAM_LPMETHOD) == 4 ? 6 : 0;
+  const bool stopped =
+      runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), wherefrom, !basis);
+  lp->result.stat = mapLpStatus(*model, stopped);
   if (model->status() != 4) readLpResult(lp->data, *model, &lp->result);
   lp->result.itcnt = model->numberIterations();
   lp->model = std::move(model);
@@ -74,6 +62,24 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
 }
 
 }  // namespace
+
+bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
+            int wherefrom, bool presolve) {
+  model->passInMessageHandler(handler);
+  applyLpParams(env, model);
+  handler->setLogLevel(logLevel);
+  StopState stop;
+  stop.env = env;
+  stop.wherefrom = wherefrom;
+  ClpStopHandler events(&stop);
+  model->passInEventHandler(&events);
+  ClpSolve options = lpSolveOptions(env, presolve);
+  model->initialSolve(options);
+  // The clone CLP keeps points at this call's stop state: replace it before returning.
+  ClpEventHandler inert;
+  model->passInEventHandler(&inert);
+  return stop.stopped;
+}
 
 void reportSummary(cpx_env* env, const char* kind, const cpx_lp* lp, double seconds,
                    bool startBasis) {

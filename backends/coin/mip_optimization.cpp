@@ -120,6 +120,17 @@ std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp) {
   return solver;
 }
 
+// CBC calls a problem infeasible when its continuous relaxation is unbounded; the relaxation
+// alone tells the two apart.
+bool relaxationUnbounded(cpx_env* env, const cpx_lp& lp) {
+  LogChannelHandler handler(env);
+  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(lp);
+  solver->passInMessageHandler(&handler);
+  handler.setLogLevel(0);
+  solver->initialSolve();
+  return solver->isProvenDualInfeasible();
+}
+
 void addSets(const ProblemData& d, CbcModel* cbc) {
   if (d.sos.empty()) return;
   cbc->findIntegers(false);
@@ -135,16 +146,35 @@ void addSets(const ProblemData& d, CbcModel* cbc) {
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
 }
 
-void applyBranching(const cpx_env* env, const ProblemData& d, CbcModel* cbc) {
+// The least objective value over the column bounds; -infinity when a bound it needs is
+// infinite.
+double leastObjective(const ProblemData& d) {
+  double least = 0.0;
+  for (int j = 0; j < d.ncols; ++j) {
+    if (d.obj[j] == 0.0) continue;
+    const double bound = d.obj[j] > 0.0 ? d.lb[j] : d.ub[j];
+    if (std::fabs(bound) >= kInf) return -COIN_DBL_MAX;
+    least += d.obj[j] * bound;
+  }
+  return least;
+}
+
+// CUTLO bounds a maximization only, and only when some point within the bounds lies below it.
+bool cutoffCanBind(const cpx_env* env, const ProblemData& d) {
+  const double cutlo = param(env, CPX_PARAM_CUTLO);
+  return d.objsense == -1 && cutlo > -1e75 && cutlo > leastObjective(d);
+}
+
+void applyBranching(const cpx_env* env, bool cutoff, CbcModel* cbc) {
   cbc->setMaximumNodes(intParam(env, CPX_PARAM_NODELIM));
   cbc->setMaximumSolutions(intParam(env, CPX_PARAM_INTSOLLIM));
   cbc->setAllowableGap(param(env, CPX_PARAM_EPAGAP));
   cbc->setAllowableFractionGap(param(env, CPX_PARAM_EPGAP));
   // An integrality tolerance of exactly 0 would leave no floating-point value integral.
   cbc->setIntegerTolerance(std::max(param(env, CPX_PARAM_EPINT), 1e-9));
-  const double cutlo = param(env, CPX_PARAM_CUTLO);
-  // CBC's cutoff is in the minimization sense; CUTLO bounds a maximization only.
-  if (d.objsense == -1 && cutlo > -1e75) cbc->setCutoff(-cutlo);
+  // Given before the search, a maximization's cutoff is in its own sense: CBC turns it round
+  // with the objective.
+  if (cutoff) cbc->setCutoff(param(env, CPX_PARAM_CUTLO));
   cbc->setPreferredWay(intParam(env, CPX_PARAM_BRDIR));
   cbc->setPrintFrequency(intParam(env, CPX_PARAM_MIPINTERVAL));
   switch (intParam(env, CPX_PARAM_NODESEL)) {
@@ -234,11 +264,9 @@ void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
   r->hasSolution = true;
 }
 
-int optimizeIntegerMip(cpx_env* env, cpx_lp* lp);
-
 // CBC finds no solution to a problem without integer columns or sets: CLP solves it, and its
-// status is given in the mixed-integer values.
-int mipStatusOfLp(int stat, bool feasible) {
+// status is given in the mixed-integer values. Only an optimum leaves a solution.
+int mipStatusOfLp(int stat) {
   switch (stat) {
     case CPX_STAT_OPTIMAL:
       return CPXMIP_OPTIMAL;
@@ -251,7 +279,7 @@ int mipStatusOfLp(int stat, bool feasible) {
     case CPX_STAT_ABORT_USER:
       return CPXMIP_ABORT_INFEAS;
     default:
-      return feasible ? CPXMIP_FAIL_FEAS : CPXMIP_FAIL_INFEAS;
+      return CPXMIP_FAIL_INFEAS;
   }
 }
 
@@ -260,21 +288,14 @@ bool hasIntegerObjects(const ProblemData& d) {
   return std::any_of(d.ctype.begin(), d.ctype.end(), [](char t) { return t != 'C'; });
 }
 
+// The handler outlives the model that points at it.
 void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
-  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   LogChannelHandler handler(env);
-  model->passInMessageHandler(&handler);
-  applyLpParams(env, model.get());
-  handler.setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
-  StopState stop;
-  stop.env = env;
-  stop.wherefrom = 101;
-  ClpStopHandler events(&stop);
-  model->passInEventHandler(&events);
-  ClpSolve options = lpSolveOptions(env, true);
-  model->initialSolve(options);
-  const int stat = mapLpStatus(*model, stop.stopped);
-  lp->result.stat = mipStatusOfLp(stat, false);
+  std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
+  const bool stopped = runClp(env, model.get(), &handler,
+                              std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, true);
+  const int stat = mapLpStatus(*model, stopped);
+  lp->result.stat = mipStatusOfLp(stat);
   if (stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS) {
     readLpResult(lp->data, *model, &lp->result);
     lp->result.pi.clear();
@@ -284,25 +305,13 @@ void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   lp->result.itcnt = model->numberIterations();
 }
 
-int optimizeMip(cpx_env* env, cpx_lp* lp) {
-  if (!hasIntegerObjects(lp->data)) {
-    const auto begin = std::chrono::steady_clock::now();
-    resetResults(lp);
-    lp->incumbent.clear();
-    solveContinuousMip(env, lp);
-    reportSummary(env, "MIP", lp,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
-                  false);
-    return 0;
-  }
-  return optimizeIntegerMip(env, lp);
-}
+// What the branch and bound adds to the summary of the optimization.
+struct SearchTotals {
+  int nodes = 0;
+  double bound = 0.0;
+};
 
-int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
-  const auto begin = std::chrono::steady_clock::now();
-  noteIneffectiveParams(env, true);
-  resetResults(lp);
-  lp->incumbent.clear();
+SearchTotals searchTree(cpx_env* env, cpx_lp* lp) {
   const ProblemData& d = lp->data;
   // The handlers and the stop state outlive the model that points at them.
   LogChannelHandler cbcHandler(env);
@@ -323,11 +332,13 @@ int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
   int beforeTrust = 10;
   strongBranching(intParam(env, CPX_PARAM_VARSEL), &numberStrong, &beforeTrust);
   Strategy strategy(env, numberStrong, beforeTrust);
-  // CBC's preprocessing does not carry special ordered sets through.
-  strategy.setupPreProcessing(d.sos.empty() ? 1 : 0);
+  // CBC's preprocessing does not carry special ordered sets through, and it loses solutions
+  // just above a cutoff.
+  const bool cutoff = cutoffCanBind(env, d);
+  strategy.setupPreProcessing(d.sos.empty() && !cutoff ? 1 : 0);
   cbc.setStrategy(strategy);
   addSets(d, &cbc);
-  applyBranching(env, d, &cbc);
+  applyBranching(env, cutoff, &cbc);
   // As CBC's own driver does: a cutoff step of almost one when the objective can only take
   // integer values.
   cbc.analyzeObjective();
@@ -343,17 +354,36 @@ int optimizeIntegerMip(cpx_env* env, cpx_lp* lp) {
 
   const bool feasible = cbc.getSolutionCount() > 0 && cbc.bestSolution() != nullptr;
   lp->result.stat = mapMipStatus(cbc, stop.stopped, feasible);
+  if (lp->result.stat == CPXMIP_INFEASIBLE && relaxationUnbounded(env, *lp)) {
+    lp->result.stat = CPXMIP_INForUNBD;
+  }
   if (feasible) {
     readMipResult(d, cbc, &lp->result);
     lp->incumbent = lp->result.x;
   }
   lp->result.itcnt = cbc.getIterationCount();
+  return {cbc.getNodeCount(), cbc.getBestPossibleObjValue()};
+}
+
+int optimizeMip(cpx_env* env, cpx_lp* lp) {
+  const auto begin = std::chrono::steady_clock::now();
+  resetResults(lp);
+  lp->incumbent.clear();
+  const bool search = hasIntegerObjects(lp->data);
+  SearchTotals totals;
+  if (search) {
+    noteIneffectiveParams(env, true);
+    totals = searchTree(env, lp);
+  } else {
+    solveContinuousMip(env, lp);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   reportSummary(env, "MIP", lp, seconds, false);
-  send(env, kResults,
-       format("MIP search: %d nodes, best bound %.12g.\n", cbc.getNodeCount(),
-              cbc.getBestPossibleObjValue()));
+  if (search) {
+    send(env, kResults,
+         format("MIP search: %d nodes, best bound %.12g.\n", totals.nodes, totals.bound));
+  }
   return 0;
 }
 

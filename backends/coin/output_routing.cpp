@@ -26,10 +26,12 @@ bool StopState::poll(int where, int interval) {
 
 int ClpStopHandler::event(Event whichEvent) {
   if (whichEvent != endOfIteration) return -1;
-  // The sign of algorithm() tells primal (positive) from dual simplex.
-  const ClpSimplex* model = simplex();
-  int where = model != nullptr && model->algorithm() > 0 ? 1 : 2;
-  if (state_->wherefrom == 6 || state_->wherefrom == 101) where = state_->wherefrom;
+  int where = state_->wherefrom;
+  if (where == 0) {
+    // The sign of algorithm() tells primal (positive) from dual simplex.
+    const ClpSimplex* model = simplex();
+    where = model != nullptr && model->algorithm() > 0 ? 1 : 2;
+  }
   const bool stop = state_->poll(where, interval_);
   return stop && mayStop_ ? 0 : -1;
 }

@@ -25,7 +25,8 @@ class LogChannelHandler : public CoinMessageHandler {
 struct StopState {
   cpx_env* env = nullptr;
   bool stopped = false;
-  int wherefrom = 1;
+  /// The origin the callback is told; 0: primal (1) or dual (2), as the simplex runs.
+  int wherefrom = 0;
   /// Calls the LP callback, once per `interval` calls; true when it asks to stop.
   bool poll(int where, int interval);
 

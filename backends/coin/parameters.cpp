@@ -1,4 +1,6 @@
 // Parameters: range checks against the shared table, refusals on the error channel.
+#include <cmath>
+
 #include "backend.h"
 
 namespace cpxcoin {
@@ -21,7 +23,8 @@ namespace cpxcoin {
 //   REINV      refactorization interval, 0 CLP's choice
 //   ITLIM      simplex iteration limit of an LP optimization
 //   NODELIM, INTSOLLIM, EPGAP, EPAGAP, EPINT   CBC's node, solution, gap and integrality limits
-//   CUTLO      cutoff of a maximization (no effect when minimizing)
+//   CUTLO      cutoff of a maximization (no effect when minimizing); CBC's preprocessing is
+//              off when it can bind
 //   NODESEL    0 depth first, 1 CBC's default best-bound hybrid, 2 best estimate, 3 pure best
 //              bound
 //   BRDIR      preferred branching direction; VARSEL -1 and 1 no strong branching, 0 CBC's
@@ -81,6 +84,9 @@ int setParam(cpx_env* env, int id, double value, cpxparams::Kind kind) {
   int code = 0;
   if (row < 0 || cpxparams::kRanges[row].kind != kind) {
     code = CPXERR_BAD_PARAM_NUM;
+  } else if (std::isnan(value)) {
+    // No range holds it, and CBC aborts the process on such a tolerance.
+    code = CPXERR_BAD_ARGUMENT;
   } else {
     code = cpxparams::check(cpxparams::kRanges[row], value);
   }
@@ -114,6 +120,7 @@ int CPXsetdblparam(cpx_env* env, int id, double value) {
 }
 
 int CPXgetintparam(cpx_env* env, int id, int* value) {
+  if (value == nullptr) return CPXERR_NO_PROBLEM;
   double v = 0.0;
   const int code = cpxcoin::getParam(env, id, &v, cpxparams::Kind::kInt);
   if (code == 0) *value = static_cast<int>(v);

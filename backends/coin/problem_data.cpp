@@ -166,16 +166,14 @@ ProblemData copyData(const LoadArgs& a) {
     d.start[j + 1] = static_cast<int>(d.index.size());
     d.colNames.push_back(nameOf(a.colname, j, 'C'));
   }
-  d.sense.assign(a.nrows, 'E');
   d.rhs.assign(a.nrows, 0.0);
-  d.rngval.assign(a.nrows, 0.0);
   d.rowLower.resize(a.nrows);
   d.rowUpper.resize(a.nrows);
   for (int i = 0; i < a.nrows; ++i) {
-    if (a.sense != nullptr) d.sense[i] = a.sense[i];
     if (a.rhs != nullptr) d.rhs[i] = a.rhs[i];
-    if (a.rngval != nullptr) d.rngval[i] = a.rngval[i];
-    rowBounds(d.sense[i], d.rhs[i], d.rngval[i], &d.rowLower[i], &d.rowUpper[i]);
+    const char sense = a.sense != nullptr ? a.sense[i] : 'E';
+    const double range = a.rngval != nullptr ? a.rngval[i] : 0.0;
+    rowBounds(sense, d.rhs[i], range, &d.rowLower[i], &d.rowUpper[i]);
     d.rowNames.push_back(nameOf(a.rowname, i, 'R'));
   }
   return d;
@@ -227,16 +225,15 @@ int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense
   if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
   const cpxcoin::LoadArgs args{ncols,  nrows,  objsense, obj, rhs,    sense,   matbeg, matcnt,
                                matind, matval, lb,       ub,  rngval, colname, rowname};
-  try {
+  const int code = cpxcoin::withoutThrowing(env, "while copying the problem", [&] {
     int code = cpxcoin::checkStructure(env, args);
     if (code == 0 && cpxcoin::intParam(env, CPX_PARAM_DATACHECK) != 0) {
       code = cpxcoin::checkValues(env, args);
     }
-    if (code != 0) return code;
-    lp->data = cpxcoin::copyData(args);
-  } catch (const std::bad_alloc&) {
-    return cpxcoin::fail(env, CPXERR_NO_MEMORY, "while copying the problem");
-  }
+    if (code == 0) lp->data = cpxcoin::copyData(args);
+    return code;
+  });
+  if (code != 0) return code;
   lp->probType = CPXPROB_LP;
   lp->startBasis.reset();
   lp->incumbent.clear();

@@ -3,16 +3,16 @@
 
 #include "backend.h"
 
-extern "C" {
+namespace cpxcoin {
 
-int CPXcopyctype(cpx_env* env, cpx_lp* lp, const char* ctype) {
-  if (!cpxcoin::validHandles(env, lp) || ctype == nullptr) return CPXERR_NO_PROBLEM;
+namespace {
+
+int copyTypes(cpx_env* env, cpx_lp* lp, const char* ctype) {
   for (int j = 0; j < lp->data.ncols; ++j) {
     if (ctype[j] != 'C' && ctype[j] != 'I' && ctype[j] != 'B') {
-      return cpxcoin::fail(
-          env, cpxcoin::kErrBadType,
-          cpxcoin::format("column %d ('%s'): type code %d", j, lp->data.colNames[j].c_str(),
-                          static_cast<int>(static_cast<unsigned char>(ctype[j]))));
+      return fail(env, kErrBadType,
+                  format("column %d ('%s'): type code %d", j, lp->data.colNames[j].c_str(),
+                         static_cast<int>(static_cast<unsigned char>(ctype[j]))));
     }
   }
   lp->data.ctype.assign(ctype, ctype + lp->data.ncols);
@@ -20,37 +20,38 @@ int CPXcopyctype(cpx_env* env, cpx_lp* lp, const char* ctype) {
   return 0;
 }
 
-int CPXcopysos(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* sostype,
-               const int* sosbeg, const int* sosind, const double* soswt, char**) {
-  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
-  if (numsos < 0 || numsosnz < 0) {
-    return cpxcoin::fail(env, cpxcoin::kErrBadSos, cpxcoin::format("negative count"));
-  }
+int copySets(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* sostype,
+             const int* sosbeg, const int* sosind, const double* soswt) {
+  if (numsos < 0 || numsosnz < 0) return fail(env, kErrBadSos, "negative count");
   if (numsos > 0 && (sostype == nullptr || sosbeg == nullptr ||
                      (numsosnz > 0 && (sosind == nullptr || soswt == nullptr)))) {
-    return cpxcoin::fail(env, cpxcoin::kErrBadSos, "set arrays missing");
+    return fail(env, kErrBadSos, "set arrays missing");
   }
-  std::vector<cpxcoin::ProblemData::Sos> sets;
+  std::vector<ProblemData::Sos> sets;
+  // A column listed twice in one set would count as two nonzero members.
+  std::vector<int> listedIn(lp->data.ncols, -1);
   for (int s = 0; s < numsos; ++s) {
     const int begin = sosbeg[s];
     const int end = s + 1 < numsos ? sosbeg[s + 1] : numsosnz;
     if (sostype[s] != '1' && sostype[s] != '2') {
-      return cpxcoin::fail(env, cpxcoin::kErrBadSos,
-                           cpxcoin::format("set %d: type code %d", s, int(sostype[s])));
+      return fail(env, kErrBadSos, format("set %d: type code %d", s, int(sostype[s])));
     }
     if (begin < 0 || end < begin || end > numsosnz) {
-      return cpxcoin::fail(
-          env, cpxcoin::kErrBadSos,
-          cpxcoin::format("set %d: members %d..%d outside 0..%d", s, begin, end - 1, numsosnz - 1));
+      return fail(env, kErrBadSos,
+                  format("set %d: members %d..%d outside 0..%d", s, begin, end - 1, numsosnz - 1));
     }
-    cpxcoin::ProblemData::Sos set;
+    ProblemData::Sos set;
     set.type = sostype[s] - '0';
     for (int k = begin; k < end; ++k) {
       if (sosind[k] < 0 || sosind[k] >= lp->data.ncols || !std::isfinite(soswt[k])) {
-        return cpxcoin::fail(
-            env, cpxcoin::kErrBadSos,
-            cpxcoin::format("set %d, member %d: column %d, weight %g", s, k, sosind[k], soswt[k]));
+        return fail(env, kErrBadSos,
+                    format("set %d, member %d: column %d, weight %g", s, k, sosind[k], soswt[k]));
       }
+      if (listedIn[sosind[k]] == s) {
+        return fail(env, kErrBadSos,
+                    format("set %d, member %d: column %d listed twice", s, k, sosind[k]));
+      }
+      listedIn[sosind[k]] = s;
       set.members.push_back(sosind[k]);
       set.weights.push_back(soswt[k]);
     }
@@ -64,8 +65,7 @@ int CPXcopysos(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* s
   return 0;
 }
 
-int CPXchgprobtype(cpx_env* env, cpx_lp* lp, int type) {
-  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
+int changeType(cpx_env* env, cpx_lp* lp, int type) {
   switch (type) {
     case CPXPROB_LP:
       lp->data.ctype.clear();
@@ -77,15 +77,40 @@ int CPXchgprobtype(cpx_env* env, cpx_lp* lp, int type) {
       lp->probType = CPXPROB_MILP;
       return 0;
     case CPXPROB_FIXEDMILP:
-      if (lp->probType == CPXPROB_LP) return cpxcoin::fail(env, cpxcoin::kErrNotMip, "");
+      if (lp->probType == CPXPROB_LP) return fail(env, kErrNotMip, "");
       if (lp->incumbent.empty()) {
-        return cpxcoin::fail(env, cpxcoin::kErrNoIncumbent, "to fix the integer columns at");
+        return fail(env, kErrNoIncumbent, "to fix the integer columns at");
       }
       lp->probType = CPXPROB_FIXEDMILP;
       return 0;
     default:
-      return cpxcoin::fail(env, CPXERR_BAD_ARGUMENT, cpxcoin::format("problem type %d", type));
+      return fail(env, CPXERR_BAD_ARGUMENT, format("problem type %d", type));
   }
+}
+
+}  // namespace
+}  // namespace cpxcoin
+
+extern "C" {
+
+int CPXcopyctype(cpx_env* env, cpx_lp* lp, const char* ctype) {
+  if (!cpxcoin::validHandles(env, lp) || ctype == nullptr) return CPXERR_NO_PROBLEM;
+  return cpxcoin::withoutThrowing(env, "while copying the column types",
+                                  [&] { return cpxcoin::copyTypes(env, lp, ctype); });
+}
+
+int CPXcopysos(cpx_env* env, cpx_lp* lp, int numsos, int numsosnz, const char* sostype,
+               const int* sosbeg, const int* sosind, const double* soswt, char**) {
+  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
+  return cpxcoin::withoutThrowing(env, "while copying the special ordered sets", [&] {
+    return cpxcoin::copySets(env, lp, numsos, numsosnz, sostype, sosbeg, sosind, soswt);
+  });
+}
+
+int CPXchgprobtype(cpx_env* env, cpx_lp* lp, int type) {
+  if (!cpxcoin::validHandles(env, lp)) return CPXERR_NO_PROBLEM;
+  return cpxcoin::withoutThrowing(env, "while changing the problem type",
+                                  [&] { return cpxcoin::changeType(env, lp, type); });
 }
 
 }  // extern "C"

@@ -42,6 +42,31 @@ TEST_F(Callback, LpCallsComeFromTheSimplexAndAStopGivesThirteen) {
   EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_OPTIMAL);
 }
 
+// Each method tells the callback where it comes from (1 primal, 2 dual, 6 barrier) and stops
+// when it asks.
+TEST_F(Callback, LpCallsNameTheMethodTheyComeFrom) {
+  struct MethodCase {
+    int lpmethod;
+    std::set<int> wherefrom;
+  };
+  const MethodCase cases[] = {{1, {1}}, {2, {2}}, {4, {6}}};
+  ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, 0), 0);
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(c.lpmethod);
+    ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_LPMETHOD, c.lpmethod), 0);
+    Calls calls;
+    ASSERT_EQ(CPXsetlpcallbackfunc(env_, callback, &calls), 0);
+    solve(signLp(1));
+    EXPECT_EQ(calls.wherefrom, c.wherefrom);
+
+    calls = Calls{};
+    calls.stopAt = 0;
+    ASSERT_EQ(load(signLp(1)), 0);  // no optimal basis to start from
+    ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), CPX_STAT_ABORT_USER);
+  }
+}
+
 // A knapsack whose search needs nodes: 25 items of co-prime weights.
 Problem hardKnapsack() {
   Problem p;
@@ -68,7 +93,8 @@ TEST_F(Callback, MipCallsComeFromTheSearchAndAStopGives113Or114) {
     ASSERT_EQ(load(hardKnapsack()), 0);
     ASSERT_EQ(CPXmipopt(env_, lp_), 0);
     const int stat = CPXgetstat(env_, lp_);
-    if (calls.count <= stopAt) {
+    // The first call comes whatever the search does; later ones only if it needs them.
+    if (stopAt > 0 && calls.count <= stopAt) {
       GTEST_SKIP() << "the search ended after " << calls.count << " nodes";
     }
     EXPECT_EQ(calls.count, stopAt + 1);

@@ -86,6 +86,14 @@ TEST_F(DataCheck, BadColumnTypesAndSetsAreRefused) {
   EXPECT_NE(CPXcopysos(env_, lp_, 1, 2, "3", beg, good, wt, nullptr), 0);
   const int pastEnd[] = {3};
   EXPECT_NE(CPXcopysos(env_, lp_, 1, 2, "1", pastEnd, good, wt, nullptr), 0);
+  // A column twice in one set would count as two nonzero members; in two sets it is fine.
+  const int twice[] = {1, 1};
+  errors_.texts.clear();
+  EXPECT_EQ(CPXcopysos(env_, lp_, 1, 2, "1", beg, twice, wt, nullptr), 3015);
+  ASSERT_EQ(errors_.texts.size(), 1u);
+  EXPECT_NE(errors_.texts[0].find("column 1"), std::string::npos) << errors_.texts[0];
+  const int oneEach[] = {0, 1};
+  EXPECT_EQ(CPXcopysos(env_, lp_, 2, 2, "11", oneEach, twice, wt, nullptr), 0);
 }
 
 }  // namespace

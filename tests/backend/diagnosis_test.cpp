@@ -29,7 +29,7 @@ TEST_F(Diagnosis, TheDivergingIndexOfAnUnboundedLpIsAColumnOrARow) {
   ASSERT_EQ(CPXlpopt(env_, lp_), 0);
   ASSERT_EQ(CPXgetstat(env_, lp_), CPX_STAT_UNBOUNDED);
   int row = -2, col = -2;
-  if (CPXgetijdiv(env_, lp_, &row, &col) != 0) GTEST_SKIP() << "no diverging index available";
+  ASSERT_EQ(CPXgetijdiv(env_, lp_, &row, &col), 0);
   EXPECT_TRUE((row == -1 && (col == 0 || col == 1)) || (col == -1 && row == 0))
       << row << " " << col;
 }
@@ -59,9 +59,7 @@ TEST_F(Diagnosis, TheConflictIsInfeasibleAndIrreducible) {
   ASSERT_EQ(CPXlpopt(env_, lp_), 0);
   ASSERT_EQ(CPXgetstat(env_, lp_), CPX_STAT_INFEASIBLE);
   int nrows = 0, ncols = 0;
-  if (CPXrefineconflict(env_, lp_, &nrows, &ncols) == CPXERR_NO_CONFLICT) {
-    GTEST_SKIP() << "no conflict refiner available";
-  }
+  ASSERT_EQ(CPXrefineconflict(env_, lp_, &nrows, &ncols), 0);
   std::vector<int> rows(nrows), rowStat(nrows), cols(ncols), colStat(ncols);
   int confstat = 0;
   ASSERT_EQ(CPXgetconflict(env_, lp_, &confstat, rows.data(), rowStat.data(), &nrows, cols.data(),
@@ -92,11 +90,10 @@ TEST_F(Diagnosis, NoConflictForAFeasibleProblem) {
 TEST_F(Diagnosis, TheConditionNumberMatchesADenseComputation) {
   solve(signLp(1));
   double kappa = 0;
-  if (CPXgetdblquality(env_, lp_, &kappa, CPX_KAPPA) != 0) {
-    GTEST_SKIP() << "no condition estimate available";
-  }
+  ASSERT_EQ(CPXgetdblquality(env_, lp_, &kappa, CPX_KAPPA), 0);
   // B^-1 = [0.5 0.5 0 0; 0.5 -0.5 0 0; -0.5 0.5 1 0; 0 -1 -1 1]: column sums 1.5, 2.5, 2, 1.
-  EXPECT_NEAR(kappa, 7.5, 7.5 * 0.1);
+  // A basis this small is measured exactly, not estimated.
+  EXPECT_NEAR(kappa, 7.5, 7.5 * 1e-9);
 }
 
 TEST_F(Diagnosis, OnlyTheConditionNumberIsAQualityMeasure) {

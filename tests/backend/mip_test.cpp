@@ -1,5 +1,7 @@
 // MIP optimization: knapsacks for both senses, the fixed MILP, limits, and the effect of
 // special ordered sets.
+#include <cmath>
+
 #include "backend_fixture.h"
 
 namespace backendtest {
@@ -69,6 +71,80 @@ TEST_F(Mip, BothSensesReachTheirOptimumAndTheFixedLpKeepsIt) {
   }
 }
 
+// A setting that is not a number would reach CBC as a tolerance and abort the process.
+TEST_F(Mip, SettingsThatAreNotNumbersAreRefusedAndKeepTheirValue) {
+  for (int id : {CPX_PARAM_EPINT, CPX_PARAM_EPGAP, CPX_PARAM_EPOPT, CPX_PARAM_CUTLO}) {
+    SCOPED_TRACE(id);
+    double before = 0, after = 0;
+    ASSERT_EQ(CPXgetdblparam(env_, id, &before), 0);
+    errors_.texts.clear();
+    EXPECT_NE(CPXsetdblparam(env_, id, NAN), 0);
+    ASSERT_EQ(CPXgetdblparam(env_, id, &after), 0);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(errors_.texts.size(), 1u);
+    EXPECT_NE(errors_.texts[0].find("refused"), std::string::npos) << errors_.texts[0];
+  }
+  ASSERT_EQ(load(knapsackMax()), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+}
+
+// CUTLO discards what lies below it in a maximization: the optimum 21 survives any cutoff
+// under it (-1e15 is the value a host passes when it sets none), and none survives one above.
+// A minimization ignores it.
+TEST_F(Mip, TheLowerCutoffBoundsAMaximization) {
+  struct CutoffCase {
+    double cutlo;
+    int stat;
+  };
+  const CutoffCase cases[] = {{-1e15, CPXMIP_OPTIMAL},
+                              {15, CPXMIP_OPTIMAL},
+                              {20.5, CPXMIP_OPTIMAL},  // close below the optimum
+                              {21.5, CPXMIP_INFEASIBLE},
+                              {30, CPXMIP_INFEASIBLE}};
+  for (const CutoffCase& c : cases) {
+    SCOPED_TRACE(c.cutlo);
+    ASSERT_EQ(CPXsetdblparam(env_, CPX_PARAM_CUTLO, c.cutlo), 0);
+    ASSERT_EQ(load(knapsackMax()), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+    EXPECT_EQ(CPXgetstat(env_, lp_), c.stat);
+    double obj = 0;
+    if (c.stat == CPXMIP_OPTIMAL) {
+      ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+      EXPECT_NEAR(obj, 21, 1e-9);
+    }
+  }
+  ASSERT_EQ(CPXsetdblparam(env_, CPX_PARAM_CUTLO, 100), 0);
+  ASSERT_EQ(load(coverMin()), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+}
+
+// max x + 2y + 3z, x + y - z <= 2, x and y in [0, 1], z integer >= 0: z grows without end.
+// The same problem with z <= 5 as well as 2z >= 11 is infeasible.
+TEST_F(Mip, AnUnboundedRelaxationIsNotCalledInfeasible) {
+  Problem p;
+  p.objsense = -1;
+  p.obj = {1, 2, 3};
+  p.lb = {0, 0, 0};
+  p.ub = {1, 1, CPX_INFBOUND};
+  p.rows = {{1, 1, -1}};
+  p.sense = "L";
+  p.rhs = {2};
+  p.ctype = "CCI";
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INForUNBD);
+
+  p.ub[2] = 5;
+  p.rows.push_back({0, 0, 2});
+  p.sense = "LG";
+  p.rhs.push_back(11);
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_INFEASIBLE);
+}
+
 TEST_F(Mip, TheFixedFormNeedsAnIncumbent) {
   ASSERT_EQ(load(knapsackMax()), 0);
   EXPECT_NE(CPXchgprobtype(env_, lp_, CPXPROB_FIXEDMILP), 0);
@@ -113,8 +189,12 @@ TEST_F(Mip, TheIntegerSolutionLimitStopsEarly) {
   ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_HEURFREQ, -1), 0);
   ASSERT_EQ(load(p), 0);
   ASSERT_EQ(CPXmipopt(env_, lp_), 0);
-  const int stat = CPXgetstat(env_, lp_);
-  EXPECT_TRUE(stat == CPXMIP_SOL_LIM || stat == CPXMIP_OPTIMAL) << stat;
+  // The first solution is already the optimum (161), but the limit ends the search before it
+  // is proven: without the limit the status would be optimal.
+  EXPECT_EQ(CPXgetstat(env_, lp_), CPXMIP_SOL_LIM);
+  double obj = 0;
+  ASSERT_EQ(CPXgetobjval(env_, lp_, &obj), 0);
+  EXPECT_NEAR(obj, 161, 1e-9);
 }
 
 // max x1 + 2 x2 + 3 x3, x1 + x2 + x3 <= 2, 0 <= x <= 1 (continuous): 5 without sets.

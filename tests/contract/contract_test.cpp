@@ -70,6 +70,8 @@ TEST_F(Contract, NullHandlesAreRefusedWithoutACrash) {
   EXPECT_NE(status, 0);
   EXPECT_NE(CPXsetintparam(nullptr, CPX_PARAM_ITLIM, 5), 0);
   EXPECT_NE(CPXsetdblparam(nullptr, CPX_PARAM_EPGAP, 0.1), 0);
+  EXPECT_NE(CPXgetintparam(env_, CPX_PARAM_ITLIM, nullptr), 0);
+  EXPECT_NE(CPXgetdblparam(env_, CPX_PARAM_EPGAP, nullptr), 0);
   EXPECT_NE(CPXgetchannels(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_NE(CPXaddfuncdest(env_, nullptr, nullptr, record), 0);
   EXPECT_NE(CPXsetlogfile(nullptr, nullptr), 0);

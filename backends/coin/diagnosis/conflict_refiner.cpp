@@ -134,9 +134,10 @@ class ConflictSearch {
   int cols_;
   std::vector<double> rowLower_, rowUpper_, colLower_, colUpper_;
   std::vector<char> rowIn_, lowerIn_, upperIn_;
-  std::vector<double> ray_;  // Farkas ray of the last infeasible solve; empty when none
-  int proofSign_ = 0;        // the sign that makes ray_ a proof; 0 when it is none
-  bool undecided_ = false;   // a solve reached no verdict: the set may not be minimal
+  std::vector<double> ray_;             // Farkas ray of the last infeasible solve; empty when none
+  std::vector<double> rayCombination_;  // A^T ray_
+  int proofSign_ = 0;                   // the sign that makes ray_ a proof; 0 when it is none
+  bool undecided_ = false;              // a solve reached no verdict: the set may not be minimal
   bool workAreasKept_ = false;
 };
 
@@ -234,6 +235,7 @@ bool ConflictSearch::solutionFits() const {
 // tells whether it, or a crossed pair of bounds, proves the current system infeasible.
 bool ConflictSearch::proven() {
   ray_.clear();
+  rayCombination_.clear();
   proofSign_ = 0;
   std::unique_ptr<double[]> ray(lp_->infeasibilityRay());
   if (ray && rows_ > 0) {
@@ -244,7 +246,8 @@ bool ConflictSearch::proven() {
     for (int i = 0; i < rows_; ++i) {
       if (std::fabs(ray[i]) > kRayZero * std::fabs(largest)) ray_[i] = ray[i];
     }
-    proofSign_ = proofSign(ray_, combination(ray_));
+    rayCombination_ = combination(ray_);
+    proofSign_ = proofSign(ray_, rayCombination_);
   }
   return proofSign_ != 0 || hasCrossedBounds();
 }
@@ -373,7 +376,7 @@ std::vector<Constraint> ConflictSearch::outsideRay() const {
   for (int i = 0; i < rows_; ++i) {
     if (rowIn_[i] && ray_[i] == 0.0) batch.push_back({Constraint::kRow, i});
   }
-  const std::vector<double> d = combination(ray_);
+  const std::vector<double>& d = rayCombination_;
   for (int j = 0; j < cols_; ++j) {
     if (colLower_[j] > colUpper_[j]) continue;
     const bool lowerUnused = d[j] == 0.0 || proofSign_ * d[j] < 0.0;
