@@ -183,6 +183,48 @@ TEST(Outcomes, AnInfeasibleModelEndsWithExitCodeOne) {
   EXPECT_NE(json.find("\"objective\": null"), std::string::npos) << "no solution to report";
 }
 
+// maximize 5x + 4y with 6x + 4y <= 24, x + 2y <= 6, x and y integer in [0, 10]: the relaxation
+// reaches 21 at (3, 1.5), the integer optimum is 20 at (4, 0). The plug-in hands the optimizer its
+// lower cutoff on every solve; it must bound a maximization from below, not cut it off.
+TEST(Outcomes, AMaximizationMipReachesItsOptimumAndHonoursTheLowerCutoff) {
+  const std::string model =
+      "NAME          MAXMIP\nOBJSENSE\n    MAX\nROWS\n N  PROFIT\n L  C1\n L  C2\nCOLUMNS\n"
+      "    MARKER                 'MARKER'                 'INTORG'\n"
+      "    X         PROFIT         5.0   C1             6.0\n"
+      "    X         C2             1.0\n"
+      "    Y         PROFIT         4.0   C1             4.0\n"
+      "    Y         C2             2.0\n"
+      "    MARKER                 'MARKER'                 'INTEND'\n"
+      "RHS\n    RHS       C1            24.0   C2             6.0\n"
+      "BOUNDS\n UP BND       X             10.0\n UP BND       Y             10.0\nENDATA\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    int exitCode;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"default_cutoff", {}, 0, "optimal"},
+      {"cutoff_below", {"--param", "CUTLO=19.5"}, 0, "optimal"},
+      {"cutoff_above", {"--param", "CUTLO=20.5"}, 1, "infeasible or unbounded"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = e2e::freshDir(std::string("maxmip_") + c.name);
+    e2e::writeFile(dir + "/maxmip.mps", model);
+    std::vector<std::string> args = c.params;
+    for (const char* a : {"--result", "result.json", "maxmip.mps"}) args.push_back(a);
+    const e2e::Run r = e2e::run(withPlugin(args), dir);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
+    const std::string json = e2e::readFile(dir + "/result.json");
+    EXPECT_EQ(e2e::jsonString(json, "status"), c.status) << c.name << " " << json;
+    if (c.exitCode == 0) {
+      double objective = 0.0;
+      ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
+      EXPECT_NEAR(objective, 20.0, 1e-9) << c.name;
+    }
+  }
+}
+
 TEST(WarmStart, TheSecondMajorIterationStartsFromTheBasisFile) {
   const std::string dir = e2e::freshDir("warm");
   e2e::writeFile(dir + "/transport.mps", e2e::transportationMps(25, 25));
