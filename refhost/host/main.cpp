@@ -96,12 +96,10 @@ void printProgress(int major, const IterationReport& it, const HostModel& model)
 
 void printResult(const RunResult& result, const HostModel& model) {
   const IterationReport& last = result.iterations.back();
-  int lpIterations = 0;
-  for (const auto& it : result.iterations) lpIterations += it.hasIterations ? it.lpIterations : 0;
   std::printf("Result: %s", statusWord(last).c_str());
   if (hasSolution(last)) std::printf(", objective %.12g", model.objectiveValue());
   std::printf(" (%zu major iteration%s, %d LP iterations, %.3f s)\n", result.iterations.size(),
-              result.iterations.size() == 1 ? "" : "s", lpIterations, result.seconds);
+              result.iterations.size() == 1 ? "" : "s", totalLpIterations(result), result.seconds);
 }
 
 // The stop object serves Ctrl-C; the message object shows the optimizer's messages with -v.
@@ -149,10 +147,9 @@ int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
   const IterationReport& last = result.iterations.back();
   if (!options.quiet) printResult(result, model);
   if (!last.finished) {
-    std::fprintf(stderr,
-                 "vexlin-host: error: the plug-in did not end the major iteration "
-                 "(last request %d after %d calls)\n",
-                 last.lastRequest, last.calls);
+    fail(kExitPluginFailure, "the plug-in did not end the major iteration (last request " +
+                                 std::to_string(last.lastRequest) + " after " +
+                                 std::to_string(last.calls) + " calls)");
   }
   std::string error;
   if (!options.resultFile.empty() && !writeResultJson(options.resultFile, result, model, error)) {

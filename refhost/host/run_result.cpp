@@ -28,21 +28,22 @@ std::string optionalInt(bool present, int value) {
   return present ? std::to_string(value) : "null";
 }
 
-bool finishFile(std::ofstream& out, const std::string& path, std::string& error) {
-  out.close();
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+bool cannotWrite(const std::string& path, std::string& error) {
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  return false;
 }
 
-int totalIterations(const RunResult& result) {
+bool finishFile(std::ofstream& out, const std::string& path, std::string& error) {
+  out.close();
+  return out ? true : cannotWrite(path, error);
+}
+}  // namespace
+
+int totalLpIterations(const RunResult& result) {
   int total = 0;
   for (const auto& it : result.iterations) total += it.hasIterations ? it.lpIterations : 0;
   return total;
 }
-}  // namespace
 
 std::string statusWord(const IterationReport& report) {
   if (!report.finished || report.completed != 1) {
@@ -121,7 +122,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
     << "  \"objective_constant\": " << number(model.objectiveConstant()) << ",\n"
     << "  \"final_obj\": " << (last.hasObjective ? number(last.finalObjective) : "null") << ",\n"
     << "  \"major_iterations\": " << result.iterations.size() << ",\n"
-    << "  \"lp_iterations\": " << totalIterations(result) << ",\n"
+    << "  \"lp_iterations\": " << totalLpIterations(result) << ",\n"
     << "  \"seconds\": " << seconds(result.seconds) << ",\n"
     << "  \"interrupted\": " << (result.interrupted ? "true" : "false") << ",\n"
     << "  \"iterations\": [";
@@ -135,20 +136,14 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
   }
   j << "\n  ]\n}\n";
   std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!out) return cannotWrite(path, error);
   out << j.str();
   return finishFile(out, path, error);
 }
 
 bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error) {
   std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!out) return cannotWrite(path, error);
   // One table: a variable's value and reduced cost, an equation's activity and multiplier.
   out << "kind,name,value,marginal\n";
   for (int j = 0; j < model.numVariables(); ++j) {

@@ -27,6 +27,8 @@ std::string statusWord(const IterationReport& report);
 int exitCodeFor(const IterationReport& report);
 /// The host values hold a solution (or, at a limit, the point the optimizer reached).
 bool hasSolution(const IterationReport& report);
+/// The LP iterations of every major iteration that reported them.
+int totalLpIterations(const RunResult& result);
 
 /// Writes the result as JSON; false with a one-line reason.
 bool writeResultJson(const std::string& path, const RunResult& result, const HostModel& model,

@@ -92,8 +92,8 @@ Prescan prescan(const std::string& text) {
       section = upper(first);
       rhsSeen = rhsSeen || section == "RHS";
       // The reader insists on an RHS section before these, though a model may have none.
-      if (!rhsSeen && (section == "RANGES" || section == "BOUNDS" || section == "SOS" ||
-                       section == "ENDATA")) {
+      if (!rhsSeen &&
+          (section == "RANGES" || section == "BOUNDS" || section == "SOS" || section == "ENDATA")) {
         out += "RHS\n";
         rhsSeen = changed = true;
       }
@@ -170,15 +170,21 @@ double startValue(double lower, double upper) {
   return 0.0;
 }
 
+// Its value starts at 0 moved into the bounds.
+int addStartedVariable(HostModel& model, const std::string& name, double lower, double upper,
+                       int type = RT_VAR_CONTINUOUS) {
+  const int v = model.addVariable(name, hostBound(lower), hostBound(upper), type);
+  model.values()[v] = startValue(model.lower()[v], model.upper()[v]);
+  return v;
+}
+
 void addColumns(const CoinMpsIO& mps, HostModel& model) {
   const double* lower = mps.getColLower();
   const double* upper = mps.getColUpper();
   const double* cost = mps.getObjCoefficients();
   for (int j = 0; j < mps.getNumCols(); ++j) {
     const int type = mps.isInteger(j) ? RT_VAR_INTEGER : RT_VAR_CONTINUOUS;
-    const int v =
-        model.addVariable(mps.columnName(j), hostBound(lower[j]), hostBound(upper[j]), type);
-    model.values()[v] = startValue(model.lower()[v], model.upper()[v]);
+    const int v = addStartedVariable(model, mps.columnName(j), lower[j], upper[j], type);
     if (cost[j] != 0.0) model.setObjective(v, cost[j]);
   }
 }
@@ -223,9 +229,7 @@ void addRangeSlacks(const CoinMpsIO& mps, const std::set<std::string>& freeRows,
     if (sense[i] != 'R' || freeRows.count(mps.rowName(i)) != 0) continue;
     const double lo = mps.getRowLower()[i], up = mps.getRowUpper()[i];
     if (lo == up) continue;
-    const int s =
-        model.addVariable(std::string(mps.rowName(i)) + "_SLK", hostBound(lo), hostBound(up));
-    model.values()[s] = startValue(model.lower()[s], model.upper()[s]);
+    const int s = addStartedVariable(model, std::string(mps.rowName(i)) + "_SLK", lo, up);
     model.addTerm(i, s, -1.0);
   }
 }
