@@ -3,6 +3,7 @@
 // two major iterations, and Ctrl-C during a long integer optimization.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -219,7 +220,10 @@ TEST(Interrupt, CtrlCStopsALongIntegerOptimizationWithinASecond) {
   const bool ended = e2e::waitFor(pid, 5.0, exitCode);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-  if (!ended) kill(pid, SIGKILL);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   ASSERT_TRUE(ended);
   EXPECT_LT(seconds, 1.0);
   EXPECT_EQ(exitCode, 1) << e2e::readFile(dir + "/stderr.txt");
