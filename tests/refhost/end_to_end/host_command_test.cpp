@@ -123,7 +123,8 @@ TEST(CommandLine, ErrorsAreOneLineWithTheirExitCode) {
        {"--plugin", "/nonexistent/libvexlin.so", model},
        3,
        "cannot load the plug-in"},
-      {"not a plug-in", {"--plugin", "libc.so.6", model}, 3, "cannot load the plug-in"},
+      {"bare name", {"--plugin", "libc.so.6", model}, 3, "./libc.so.6: cannot open"},
+      {"not a plug-in", {"--plugin", e2e::otherLibraryPath(), model}, 3, "is not a vexlin plug-in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -18,6 +18,7 @@ namespace e2e {
 
 std::string hostPath() { return VEXLIN_HOST_BINARY; }
 std::string pluginPath() { return VEXLIN_PLUGIN_LIBRARY; }
+std::string otherLibraryPath() { return VEXLIN_OTHER_LIBRARY; }
 std::string examplesDir() { return VEXLIN_EXAMPLES_DIR; }
 
 namespace {
