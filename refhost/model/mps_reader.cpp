@@ -70,8 +70,33 @@ std::string upper(std::string s) {
 struct Prescan {
   bool maximize = false;
   std::set<std::string> extraFreeRows;
-  std::string rewritten;  // the copy, when the file needs one
+  std::string rewritten;   // the copy, when the file needs one
+  std::string unreadable;  // why a line cannot be given to the reader
 };
+
+// The reader copies each line into a buffer of MAX_CARD_LENGTH characters, reading a longer
+// line as two, and each word of a line into one of COIN_MAX_FIELD_LENGTH, which a longer word
+// overruns.
+constexpr std::size_t kMaxLine = (MAX_CARD_LENGTH)-1;
+constexpr std::size_t kMaxWord = (COIN_MAX_FIELD_LENGTH)-1;
+
+std::string tooLong(const std::string& line, int number) {
+  const std::string at = "line " + std::to_string(number) + " has ";
+  if (line.size() > kMaxLine) {
+    return at + std::to_string(line.size()) + " characters; the MPS reader takes at most " +
+           std::to_string(kMaxLine);
+  }
+  if (!line.empty() && line[0] == '*') return std::string();
+  std::size_t word = 0;
+  for (const char c : line) {
+    word = std::isspace(static_cast<unsigned char>(c)) ? 0 : word + 1;
+    if (word > kMaxWord) {
+      return at + "a name or number of more than " + std::to_string(kMaxWord) +
+             " characters, the most the MPS reader takes";
+    }
+  }
+  return std::string();
+}
 
 Prescan prescan(const std::string& text) {
   Prescan scan;
@@ -82,7 +107,9 @@ Prescan prescan(const std::string& text) {
   out.reserve(text.size());
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) {
+  for (int number = 1; std::getline(lines, line); ++number) {
+    scan.unreadable = tooLong(line, number);
+    if (!scan.unreadable.empty()) return scan;
     std::istringstream fields(line);
     std::string first, second;
     fields >> first >> second;
@@ -251,6 +278,10 @@ bool readMps(const std::string& path, HostModel& model, std::string& error,
   if (!readWholeFile(path, text, error)) return false;
   Prescan scan = prescan(text);
   text.clear();
+  if (!scan.unreadable.empty()) {
+    error = path + ": " + scan.unreadable;
+    return false;
+  }
   TempFile copy;
   if (!scan.rewritten.empty() && !copy.create(scan.rewritten, error)) return false;
 

@@ -252,6 +252,25 @@ TEST_F(MpsFile, AModelWithoutRightHandSidesReadsWithItsBounds) {
   EXPECT_EQ(m.upper()[0], 5.0);
 }
 
+// One row named `row`; `gap` widens the line of the column's entries.
+std::string smallModel(const std::string& row, const std::string& gap = "  ") {
+  return "NAME          LONG\nROWS\n N  COST\n L  " + row + "\nCOLUMNS\n    X  COST  1.0" + gap +
+         row + "  2.0\nRHS\n    RHS  " + row + "  4.0\nENDATA\n";
+}
+
+TEST_F(MpsFile, TheLongestWordsAndLinesTheReaderTakesAreRead) {
+  const std::string row(159, 'R');
+  HostModel m;
+  std::string error;
+  ASSERT_TRUE(refhost::readMps(write("longest.mps", smallModel(row, std::string(879 - 180, ' '))),
+                               m, error))
+      << error;
+  ASSERT_EQ(m.numEquations(), 1);
+  EXPECT_EQ(m.equationName(0), row);
+  EXPECT_EQ(m.rhs()[0], 4.0);
+  EXPECT_EQ(m.numTerms(), 1);
+}
+
 TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
   struct Case {
     const char* label;
@@ -265,7 +284,15 @@ TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
        write("badrow.mps",
              "NAME X\nROWS\n N  C\n L  R\nCOLUMNS\n    X  C  1.0  NOROW  1.0\nRHS\n"
              "    RHS  R  1.0\nENDATA\n"),
-       "not a valid MPS file"}};
+       "not a valid MPS file"},
+      // The reader's buffers hold 159 characters a word and 879 a line: a longer name would
+      // overrun its buffer, a longer line be read as two.
+      {"a name longer than the reader takes",
+       write("longname.mps", smallModel(std::string(160, 'R'))),
+       "line 4 has a name or number of more than 159 characters"},
+      {"a line longer than the reader takes",
+       write("longline.mps", smallModel("R", std::string(880, ' '))),
+       "line 6 has 902 characters; the MPS reader takes at most 879"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     HostModel m;
