@@ -24,6 +24,34 @@ std::string seconds(double value) {
   return text;
 }
 
+// The length of the UTF-8 character that starts at text[k] (a byte of 0x80 or more), or 0 when
+// the bytes there are not one: a stray continuation byte, a cut sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF.
+std::size_t utf8Length(const std::string& text, std::size_t k) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(k);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (k + length > text.size() || byte(k + 1) < low || byte(k + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(k + i) < 0x80 || byte(k + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 std::string optionalInt(bool present, int value) {
   return present ? std::to_string(value) : "null";
 }
@@ -78,17 +106,23 @@ bool hasSolution(const IterationReport& report) {
 
 std::string jsonEscape(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
     const auto u = static_cast<unsigned char>(c);
+    const std::size_t sequence = u < 0x80 ? 1 : utf8Length(text, k);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20) {
+    } else if (u < 0x20 || sequence == 0) {
+      // A control character, or a byte that is no part of a UTF-8 character (a file name in
+      // another encoding): JSON text is UTF-8, so the byte is written as the character it
+      // stands for in Latin-1.
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", u);
       out += code;
     } else {
-      out += c;
+      out.append(text, k, sequence);
+      k += sequence - 1;
     }
   }
   return out;
