@@ -118,9 +118,8 @@ void registerClients(const Options& options, const PluginLibrary& plugin) {
   }
 }
 
-// Runs the major iterations on the plug-in's solver and returns the exit code.
-int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
-  RTMILSolver& solver = *plugin.solver();
+// Runs the major iterations on the plug-in's solver, printing one progress line for each.
+RunResult runIterations(const Options& options, RTMILSolver& solver, HostModel& model) {
   rt_cvgsum_t* summary = rtocvgsum_create();
   ModelProviders providers(model);
   solver.setConvergenceSummary(summary);
@@ -142,8 +141,12 @@ int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
   rtocvgsum_free(summary);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.interrupted = stopRequested();
-  if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
+  return result;
+}
 
+// Prints the result, writes the files asked for and returns the exit code.
+int report(const Options& options, const RunResult& result, HostModel& model) {
+  if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
   const IterationReport& last = result.iterations.back();
   if (!options.quiet) printResult(result, model);
   if (!last.finished) {
@@ -198,7 +201,7 @@ int run(int argc, char** argv) {
   }
 
   registerClients(options, plugin);
-  return solve(options, plugin, model);
+  return report(options, runIterations(options, *plugin.solver(), model), model);
 }
 
 }  // namespace

@@ -99,9 +99,10 @@ int exitCodeFor(const IterationReport& report) {
 
 bool hasSolution(const IterationReport& report) {
   // After an infeasible or unbounded end the values are the optimizer's last point, and after
-  // a stop the point the iteration started from: neither is a solution.
+  // a stop the point the iteration started from: neither is a solution. An optimal or limit
+  // end always comes with the values the plug-in wrote back.
   const std::string word = statusWord(report);
-  return !report.valuesRestored && (word == "optimal" || word == "limit");
+  return word == "optimal" || word == "limit";
 }
 
 std::string jsonEscape(const std::string& text) {
