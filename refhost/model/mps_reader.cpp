@@ -125,11 +125,13 @@ Prescan prescan(const std::string& text) {
         rhsSeen = changed = true;
       }
     }
-    // The sense is taken here; the section is left out of the copy, which the reader would
-    // only answer with a warning on standard output.
+    // The sense is taken here; the section's lines are comments in the copy, which the reader
+    // would only answer with a warning on standard output. They stay lines, so that the line
+    // numbers of the reader's messages are the file's.
     if (section == "OBJSENSE") {
       const std::string word = upper(header ? second : first);
       if (!word.empty()) scan.maximize = word.rfind("MAX", 0) == 0;
+      out += "*\n";
       changed = true;
       continue;
     }

@@ -285,6 +285,11 @@ TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
              "NAME X\nROWS\n N  C\n L  R\nCOLUMNS\n    X  C  1.0  NOROW  1.0\nRHS\n"
              "    RHS  R  1.0\nENDATA\n"),
        "not a valid MPS file"},
+      {"an error after the objective sense, at its line in the file",
+       write("badrowmax.mps",
+             "NAME X\nOBJSENSE\n    MAX\nROWS\n N  C\n L  R\nCOLUMNS\n    X  C  1.0  NOROW  1.0\n"
+             "RHS\n    RHS  R  1.0\nENDATA\n"),
+       "No match for row NOROW at line 8"},
       // The reader's buffers hold 159 characters a word and 879 a line: a longer name would
       // overrun its buffer, a longer line be read as two.
       {"a name longer than the reader takes",
