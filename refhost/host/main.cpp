@@ -145,7 +145,7 @@ RunResult runIterations(const Options& options, RTMILSolver& solver, HostModel& 
 }
 
 // Prints the result, writes the files asked for and returns the exit code.
-int report(const Options& options, const RunResult& result, HostModel& model) {
+int report(const Options& options, const RunResult& result, const HostModel& model) {
   if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
   const IterationReport& last = result.iterations.back();
   if (!options.quiet) printResult(result, model);

@@ -176,7 +176,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
   return finishFile(out, path, error);
 }
 
-bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error) {
+bool writeSolutionCsv(const std::string& path, const HostModel& model, std::string& error) {
   std::ofstream out(path, std::ios::trunc);
   if (!out) return cannotWrite(path, error);
   // One table: a variable's value and reduced cost, an equation's activity and multiplier.

@@ -34,7 +34,7 @@ int totalLpIterations(const RunResult& result);
 bool writeResultJson(const std::string& path, const RunResult& result, const HostModel& model,
                      std::string& error);
 /// Writes one row per variable and per equation as CSV; false with a one-line reason.
-bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error);
+bool writeSolutionCsv(const std::string& path, const HostModel& model, std::string& error);
 
 /// Text escaped for a JSON string (without the quotes).
 std::string jsonEscape(const std::string& text);
