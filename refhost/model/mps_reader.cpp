@@ -263,11 +263,22 @@ void addRangeSlacks(const CoinMpsIO& mps, const std::set<std::string>& freeRows,
   }
 }
 
+// The weights of a set give the order of its members, which for a set of type 2 says which
+// members are neighbours; the file may list them in another order.
 void addSets(int numSets, CoinSet** sets, HostModel& model) {
   for (int s = 0; s < numSets; ++s) {
+    const int n = sets[s]->numberEntries();
+    const int* which = sets[s]->which();
+    const double* weights = sets[s]->weights();
+    std::vector<int> order(n);
+    for (int e = 0; e < n; ++e) order[e] = e;
+    if (weights != nullptr) {
+      std::stable_sort(order.begin(), order.end(),
+                       [weights](int a, int b) { return weights[a] < weights[b]; });
+    }
     OrderedSet set;
     set.type = sets[s]->setType();
-    set.members.assign(sets[s]->which(), sets[s]->which() + sets[s]->numberEntries());
+    for (const int e : order) set.members.push_back(which[e]);
     model.addSet(std::move(set));
   }
 }

@@ -211,6 +211,23 @@ TEST_F(MpsFile, ObjectiveSenseConstantAndSets) {
   EXPECT_EQ(m.sets()[1].members.size(), 3u);
 }
 
+TEST_F(MpsFile, SetMembersFollowTheirWeightsNotTheFilesOrder) {
+  const std::string text =
+      "NAME          SOSW\nROWS\n N  C\n L  R\nCOLUMNS\n"
+      "    X1        C              1.0   R              1.0\n"
+      "    X2        C              1.0   R              1.0\n"
+      "    X3        C              1.0   R              1.0\nRHS\n"
+      "    RHS       R              1.0\nSOS\n S2 SOS       s2             1\n"
+      "    X1        3\n    X2        1\n    X3        2\nENDATA\n";
+  HostModel m;
+  std::string error;
+  ASSERT_TRUE(refhost::readMps(write("weights.mps", text), m, error)) << error;
+  ASSERT_EQ(m.sets().size(), 1u);
+  // Neighbours by weight: X2 (1), X3 (2), X1 (3).
+  EXPECT_EQ(m.sets()[0].members,
+            (std::vector<int>{variable(m, "X2"), variable(m, "X3"), variable(m, "X1")}));
+}
+
 TEST_F(MpsFile, ACompressedFileReadsLikeThePlainOne) {
   HostModel plain, packed;
   std::string error;
