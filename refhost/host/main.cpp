@@ -127,7 +127,6 @@ RunResult runIterations(const Options& options, RTMILSolver& solver, HostModel& 
 
   RunResult result;
   result.modelPath = options.model;
-  result.modelName = model.name;
   const auto start = std::chrono::steady_clock::now();
   solver.preSolve();
   for (int k = 1; k <= options.majorIterations && !stopRequested(); ++k) {

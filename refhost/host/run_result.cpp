@@ -149,7 +149,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
   std::ostringstream j;
   j << "{\n"
     << "  \"model\": \"" << jsonEscape(result.modelPath) << "\",\n"
-    << "  \"name\": \"" << jsonEscape(result.modelName) << "\",\n"
+    << "  \"name\": \"" << jsonEscape(model.name) << "\",\n"
     << "  \"status\": \"" << statusWord(last) << "\",\n"
     << "  \"outcome\": " << optionalInt(last.outcome != kOutcomeNotWritten, last.outcome) << ",\n"
     << "  \"STATUS\": " << optionalInt(last.hasStatus, last.status) << ",\n"

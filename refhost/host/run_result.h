@@ -14,7 +14,6 @@ enum ExitCode { kExitOptimal = 0, kExitNotOptimal = 1, kExitUsage = 2, kExitPlug
 
 struct RunResult {
   std::string modelPath;
-  std::string modelName;
   std::vector<IterationReport> iterations;
   bool interrupted = false;
   double seconds = 0.0;

@@ -38,9 +38,11 @@ int lineCount(const std::string& text) {
 TEST(Examples, SolveToTheirKnownOptima) {
   struct Case {
     const char* file;
+    const char* name;  // of its NAME line
     double optimum;
   };
-  for (const Case& c : {Case{"production.mps", 36.0}, Case{"knapsack.mps", 15.0}}) {
+  for (const Case& c :
+       {Case{"production.mps", "PRODUCTION", 36.0}, Case{"knapsack.mps", "KNAPSACK", 15.0}}) {
     SCOPED_TRACE(c.file);
     const std::string dir = e2e::freshDir(c.file);
     const e2e::Run r =
@@ -50,6 +52,7 @@ TEST(Examples, SolveToTheirKnownOptima) {
     const std::string json = e2e::readFile(dir + "/result.json");
     double objective = 0.0, status = 0.0, outcome = -1.0, majors = 0.0;
     EXPECT_EQ(e2e::jsonString(json, "status"), "optimal");
+    EXPECT_EQ(e2e::jsonString(json, "name"), c.name);
     ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
     EXPECT_NEAR(objective, c.optimum, 1e-9);
     ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status));
