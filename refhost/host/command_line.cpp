@@ -1,20 +1,15 @@
 #include "command_line.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include "number_text.h"
 
 namespace refhost {
 
 namespace {
 
 bool parseCount(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 1 || v > INT_MAX) return false;
-  value = static_cast<int>(v);
+  int v = 0;
+  if (!parseInt(text, v) || v < 1) return false;
+  value = v;
   return true;
 }
 

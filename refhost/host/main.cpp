@@ -96,12 +96,10 @@ void printProgress(int major, const IterationReport& it, const HostModel& model)
 
 void printResult(const RunResult& result, const HostModel& model) {
   const IterationReport& last = result.iterations.back();
-  int lpIterations = 0;
-  for (const auto& it : result.iterations) lpIterations += it.hasIterations ? it.lpIterations : 0;
   std::printf("Result: %s", statusWord(last).c_str());
   if (hasSolution(last)) std::printf(", objective %.12g", model.objectiveValue());
   std::printf(" (%zu major iteration%s, %d LP iterations, %.3f s)\n", result.iterations.size(),
-              result.iterations.size() == 1 ? "" : "s", lpIterations, result.seconds);
+              result.iterations.size() == 1 ? "" : "s", totalLpIterations(result), result.seconds);
 }
 
 // The stop object serves Ctrl-C; the message object shows the optimizer's messages with -v.
@@ -120,9 +118,8 @@ void registerClients(const Options& options, const PluginLibrary& plugin) {
   }
 }
 
-// Runs the major iterations on the plug-in's solver and returns the exit code.
-int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
-  RTMILSolver& solver = *plugin.solver();
+// Runs the major iterations on the plug-in's solver, printing one progress line for each.
+RunResult runIterations(const Options& options, RTMILSolver& solver, HostModel& model) {
   rt_cvgsum_t* summary = rtocvgsum_create();
   ModelProviders providers(model);
   solver.setConvergenceSummary(summary);
@@ -130,7 +127,6 @@ int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
 
   RunResult result;
   result.modelPath = options.model;
-  result.modelName = model.name;
   const auto start = std::chrono::steady_clock::now();
   solver.preSolve();
   for (int k = 1; k <= options.majorIterations && !stopRequested(); ++k) {
@@ -144,15 +140,18 @@ int solve(const Options& options, PluginLibrary& plugin, HostModel& model) {
   rtocvgsum_free(summary);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.interrupted = stopRequested();
-  if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
+  return result;
+}
 
+// Prints the result, writes the files asked for and returns the exit code.
+int report(const Options& options, const RunResult& result, const HostModel& model) {
+  if (result.iterations.empty()) return fail(kExitNotOptimal, "interrupted before solving");
   const IterationReport& last = result.iterations.back();
   if (!options.quiet) printResult(result, model);
   if (!last.finished) {
-    std::fprintf(stderr,
-                 "vexlin-host: error: the plug-in did not end the major iteration "
-                 "(last request %d after %d calls)\n",
-                 last.lastRequest, last.calls);
+    fail(kExitPluginFailure, "the plug-in did not end the major iteration (last request " +
+                                 std::to_string(last.lastRequest) + " after " +
+                                 std::to_string(last.calls) + " calls)");
   }
   std::string error;
   if (!options.resultFile.empty() && !writeResultJson(options.resultFile, result, model, error)) {
@@ -201,7 +200,7 @@ int run(int argc, char** argv) {
   }
 
   registerClients(options, plugin);
-  return solve(options, plugin, model);
+  return report(options, runIterations(options, *plugin.solver(), model), model);
 }
 
 }  // namespace

@@ -24,25 +24,54 @@ std::string seconds(double value) {
   return text;
 }
 
+// The length of the UTF-8 character that starts at text[k] (a byte of 0x80 or more), or 0 when
+// the bytes there are not one: a stray continuation byte, a cut sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF.
+std::size_t utf8Length(const std::string& text, std::size_t k) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(k);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (k + length > text.size() || byte(k + 1) < low || byte(k + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(k + i) < 0x80 || byte(k + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 std::string optionalInt(bool present, int value) {
   return present ? std::to_string(value) : "null";
 }
 
-bool finishFile(std::ofstream& out, const std::string& path, std::string& error) {
-  out.close();
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+bool cannotWrite(const std::string& path, std::string& error) {
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  return false;
 }
 
-int totalIterations(const RunResult& result) {
+bool finishFile(std::ofstream& out, const std::string& path, std::string& error) {
+  out.close();
+  return out ? true : cannotWrite(path, error);
+}
+}  // namespace
+
+int totalLpIterations(const RunResult& result) {
   int total = 0;
   for (const auto& it : result.iterations) total += it.hasIterations ? it.lpIterations : 0;
   return total;
 }
-}  // namespace
 
 std::string statusWord(const IterationReport& report) {
   if (!report.finished || report.completed != 1) {
@@ -70,24 +99,31 @@ int exitCodeFor(const IterationReport& report) {
 
 bool hasSolution(const IterationReport& report) {
   // After an infeasible or unbounded end the values are the optimizer's last point, and after
-  // a stop the point the iteration started from: neither is a solution.
+  // a stop the point the iteration started from: neither is a solution. An optimal or limit
+  // end always comes with the values the plug-in wrote back.
   const std::string word = statusWord(report);
-  return !report.valuesRestored && (word == "optimal" || word == "limit");
+  return word == "optimal" || word == "limit";
 }
 
 std::string jsonEscape(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
     const auto u = static_cast<unsigned char>(c);
+    const std::size_t sequence = u < 0x80 ? 1 : utf8Length(text, k);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20) {
+    } else if (u < 0x20 || sequence == 0) {
+      // A control character, or a byte that is no part of a UTF-8 character (a file name in
+      // another encoding): JSON text is UTF-8, so the byte is written as the character it
+      // stands for in Latin-1.
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", u);
       out += code;
     } else {
-      out += c;
+      out.append(text, k, sequence);
+      k += sequence - 1;
     }
   }
   return out;
@@ -113,7 +149,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
   std::ostringstream j;
   j << "{\n"
     << "  \"model\": \"" << jsonEscape(result.modelPath) << "\",\n"
-    << "  \"name\": \"" << jsonEscape(result.modelName) << "\",\n"
+    << "  \"name\": \"" << jsonEscape(model.name) << "\",\n"
     << "  \"status\": \"" << statusWord(last) << "\",\n"
     << "  \"outcome\": " << optionalInt(last.outcome != kOutcomeNotWritten, last.outcome) << ",\n"
     << "  \"STATUS\": " << optionalInt(last.hasStatus, last.status) << ",\n"
@@ -121,7 +157,7 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
     << "  \"objective_constant\": " << number(model.objectiveConstant()) << ",\n"
     << "  \"final_obj\": " << (last.hasObjective ? number(last.finalObjective) : "null") << ",\n"
     << "  \"major_iterations\": " << result.iterations.size() << ",\n"
-    << "  \"lp_iterations\": " << totalIterations(result) << ",\n"
+    << "  \"lp_iterations\": " << totalLpIterations(result) << ",\n"
     << "  \"seconds\": " << seconds(result.seconds) << ",\n"
     << "  \"interrupted\": " << (result.interrupted ? "true" : "false") << ",\n"
     << "  \"iterations\": [";
@@ -135,20 +171,14 @@ bool writeResultJson(const std::string& path, const RunResult& result, const Hos
   }
   j << "\n  ]\n}\n";
   std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!out) return cannotWrite(path, error);
   out << j.str();
   return finishFile(out, path, error);
 }
 
-bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error) {
+bool writeSolutionCsv(const std::string& path, const HostModel& model, std::string& error) {
   std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!out) return cannotWrite(path, error);
   // One table: a variable's value and reduced cost, an equation's activity and multiplier.
   out << "kind,name,value,marginal\n";
   for (int j = 0; j < model.numVariables(); ++j) {

@@ -14,7 +14,6 @@ enum ExitCode { kExitOptimal = 0, kExitNotOptimal = 1, kExitUsage = 2, kExitPlug
 
 struct RunResult {
   std::string modelPath;
-  std::string modelName;
   std::vector<IterationReport> iterations;
   bool interrupted = false;
   double seconds = 0.0;
@@ -27,12 +26,14 @@ std::string statusWord(const IterationReport& report);
 int exitCodeFor(const IterationReport& report);
 /// The host values hold a solution (or, at a limit, the point the optimizer reached).
 bool hasSolution(const IterationReport& report);
+/// The LP iterations of every major iteration that reported them.
+int totalLpIterations(const RunResult& result);
 
 /// Writes the result as JSON; false with a one-line reason.
 bool writeResultJson(const std::string& path, const RunResult& result, const HostModel& model,
                      std::string& error);
 /// Writes one row per variable and per equation as CSV; false with a one-line reason.
-bool writeSolutionCsv(const std::string& path, HostModel& model, std::string& error);
+bool writeSolutionCsv(const std::string& path, const HostModel& model, std::string& error);
 
 /// Text escaped for a JSON string (without the quotes).
 std::string jsonEscape(const std::string& text);

@@ -5,6 +5,16 @@
 
 namespace refhost {
 
+namespace {
+// A handle is the address of the host's record of the variable or equation.
+template <typename Record>
+rt_handle_t* recordHandles(std::vector<Record>& records, std::vector<rt_handle_t>& handles) {
+  handles.resize(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) handles[k] = &records[k];
+  return handles.data();
+}
+}  // namespace
+
 void writeName(const std::string& name, int width, char* buffer) {
   if (buffer == nullptr || width <= 0) return;
   const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
@@ -18,21 +28,12 @@ const double* ModelVars::lowerBounds() { return model_.lower().data(); }
 const double* ModelVars::upperBounds() { return model_.upper().data(); }
 double* ModelVars::reducedCosts() { return model_.reducedCosts().data(); }
 
-rt_handle_t* ModelVars::handles() {
-  auto& records = model_.varRecords();
-  handles_.resize(records.size());
-  for (std::size_t j = 0; j < records.size(); ++j) handles_[j] = &records[j];
-  return handles_.data();
-}
+rt_handle_t* ModelVars::handles() { return recordHandles(model_.varRecords(), handles_); }
 
 // A name request outside 1..n gets the empty name rather than someone else's.
 void ModelVars::names(int first, int, int width, char* buffer) {
-  const int n = model_.numVariables();
-  if (first < 1 || first > n) {
-    writeName(std::string(), width, buffer);
-    return;
-  }
-  writeName(model_.variableName(first - 1), width, buffer);
+  const bool known = first >= 1 && first <= model_.numVariables();
+  writeName(known ? model_.variableName(first - 1) : std::string(), width, buffer);
 }
 
 int ModelEqns::inqNumEqns() { return model_.numEquations(); }
@@ -40,20 +41,11 @@ const double* ModelEqns::residuals() { return model_.residuals().data(); }
 const double* ModelEqns::scales() { return model_.scales().data(); }
 double* ModelEqns::multipliers() { return model_.multipliers().data(); }
 
-rt_handle_t* ModelEqns::handles() {
-  auto& records = model_.eqnRecords();
-  handles_.resize(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) handles_[i] = &records[i];
-  return handles_.data();
-}
+rt_handle_t* ModelEqns::handles() { return recordHandles(model_.eqnRecords(), handles_); }
 
 void ModelEqns::names(int first, int, int width, char* buffer) {
-  const int m = model_.numEquations();
-  if (first < 1 || first > m) {
-    writeName(std::string(), width, buffer);
-    return;
-  }
-  writeName(model_.equationName(first - 1), width, buffer);
+  const bool known = first >= 1 && first <= model_.numEquations();
+  writeName(known ? model_.equationName(first - 1) : std::string(), width, buffer);
 }
 
 int ModelDerivs::inqNumNonzeros() { return static_cast<int>(model_.jacobianValues().size()); }

@@ -70,8 +70,33 @@ std::string upper(std::string s) {
 struct Prescan {
   bool maximize = false;
   std::set<std::string> extraFreeRows;
-  std::string rewritten;  // the copy, when the file needs one
+  std::string rewritten;   // the copy, when the file needs one
+  std::string unreadable;  // why a line cannot be given to the reader
 };
+
+// The reader copies each line into a buffer of MAX_CARD_LENGTH characters, reading a longer
+// line as two, and each word of a line into one of COIN_MAX_FIELD_LENGTH, which a longer word
+// overruns.
+constexpr std::size_t kMaxLine = (MAX_CARD_LENGTH)-1;
+constexpr std::size_t kMaxWord = (COIN_MAX_FIELD_LENGTH)-1;
+
+std::string tooLong(const std::string& line, int number) {
+  const std::string at = "line " + std::to_string(number) + " has ";
+  if (line.size() > kMaxLine) {
+    return at + std::to_string(line.size()) + " characters; the MPS reader takes at most " +
+           std::to_string(kMaxLine);
+  }
+  if (!line.empty() && line[0] == '*') return std::string();
+  std::size_t word = 0;
+  for (const char c : line) {
+    word = std::isspace(static_cast<unsigned char>(c)) ? 0 : word + 1;
+    if (word > kMaxWord) {
+      return at + "a name or number of more than " + std::to_string(kMaxWord) +
+             " characters, the most the MPS reader takes";
+    }
+  }
+  return std::string();
+}
 
 Prescan prescan(const std::string& text) {
   Prescan scan;
@@ -82,7 +107,9 @@ Prescan prescan(const std::string& text) {
   out.reserve(text.size());
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) {
+  for (int number = 1; std::getline(lines, line); ++number) {
+    scan.unreadable = tooLong(line, number);
+    if (!scan.unreadable.empty()) return scan;
     std::istringstream fields(line);
     std::string first, second;
     fields >> first >> second;
@@ -92,17 +119,19 @@ Prescan prescan(const std::string& text) {
       section = upper(first);
       rhsSeen = rhsSeen || section == "RHS";
       // The reader insists on an RHS section before these, though a model may have none.
-      if (!rhsSeen && (section == "RANGES" || section == "BOUNDS" || section == "SOS" ||
-                       section == "ENDATA")) {
+      if (!rhsSeen &&
+          (section == "RANGES" || section == "BOUNDS" || section == "SOS" || section == "ENDATA")) {
         out += "RHS\n";
         rhsSeen = changed = true;
       }
     }
-    // The sense is taken here; the section is left out of the copy, which the reader would
-    // only answer with a warning on standard output.
+    // The sense is taken here; the section's lines are comments in the copy, which the reader
+    // would only answer with a warning on standard output. They stay lines, so that the line
+    // numbers of the reader's messages are the file's.
     if (section == "OBJSENSE") {
       const std::string word = upper(header ? second : first);
       if (!word.empty()) scan.maximize = word.rfind("MAX", 0) == 0;
+      out += "*\n";
       changed = true;
       continue;
     }
@@ -170,15 +199,21 @@ double startValue(double lower, double upper) {
   return 0.0;
 }
 
+// Its value starts at 0 moved into the bounds.
+int addStartedVariable(HostModel& model, const std::string& name, double lower, double upper,
+                       int type = RT_VAR_CONTINUOUS) {
+  const int v = model.addVariable(name, hostBound(lower), hostBound(upper), type);
+  model.values()[v] = startValue(model.lower()[v], model.upper()[v]);
+  return v;
+}
+
 void addColumns(const CoinMpsIO& mps, HostModel& model) {
   const double* lower = mps.getColLower();
   const double* upper = mps.getColUpper();
   const double* cost = mps.getObjCoefficients();
   for (int j = 0; j < mps.getNumCols(); ++j) {
     const int type = mps.isInteger(j) ? RT_VAR_INTEGER : RT_VAR_CONTINUOUS;
-    const int v =
-        model.addVariable(mps.columnName(j), hostBound(lower[j]), hostBound(upper[j]), type);
-    model.values()[v] = startValue(model.lower()[v], model.upper()[v]);
+    const int v = addStartedVariable(model, mps.columnName(j), lower[j], upper[j], type);
     if (cost[j] != 0.0) model.setObjective(v, cost[j]);
   }
 }
@@ -223,18 +258,27 @@ void addRangeSlacks(const CoinMpsIO& mps, const std::set<std::string>& freeRows,
     if (sense[i] != 'R' || freeRows.count(mps.rowName(i)) != 0) continue;
     const double lo = mps.getRowLower()[i], up = mps.getRowUpper()[i];
     if (lo == up) continue;
-    const int s =
-        model.addVariable(std::string(mps.rowName(i)) + "_SLK", hostBound(lo), hostBound(up));
-    model.values()[s] = startValue(model.lower()[s], model.upper()[s]);
+    const int s = addStartedVariable(model, std::string(mps.rowName(i)) + "_SLK", lo, up);
     model.addTerm(i, s, -1.0);
   }
 }
 
+// The weights of a set give the order of its members, which for a set of type 2 says which
+// members are neighbours; the file may list them in another order.
 void addSets(int numSets, CoinSet** sets, HostModel& model) {
   for (int s = 0; s < numSets; ++s) {
+    const int n = sets[s]->numberEntries();
+    const int* which = sets[s]->which();
+    const double* weights = sets[s]->weights();
+    std::vector<int> order(n);
+    for (int e = 0; e < n; ++e) order[e] = e;
+    if (weights != nullptr) {
+      std::stable_sort(order.begin(), order.end(),
+                       [weights](int a, int b) { return weights[a] < weights[b]; });
+    }
     OrderedSet set;
     set.type = sets[s]->setType();
-    set.members.assign(sets[s]->which(), sets[s]->which() + sets[s]->numberEntries());
+    for (const int e : order) set.members.push_back(which[e]);
     model.addSet(std::move(set));
   }
 }
@@ -247,6 +291,10 @@ bool readMps(const std::string& path, HostModel& model, std::string& error,
   if (!readWholeFile(path, text, error)) return false;
   Prescan scan = prescan(text);
   text.clear();
+  if (!scan.unreadable.empty()) {
+    error = path + ": " + scan.unreadable;
+    return false;
+  }
   TempFile copy;
   if (!scan.rewritten.empty() && !copy.create(scan.rewritten, error)) return false;
 

@@ -211,6 +211,23 @@ TEST_F(MpsFile, ObjectiveSenseConstantAndSets) {
   EXPECT_EQ(m.sets()[1].members.size(), 3u);
 }
 
+TEST_F(MpsFile, SetMembersFollowTheirWeightsNotTheFilesOrder) {
+  const std::string text =
+      "NAME          SOSW\nROWS\n N  C\n L  R\nCOLUMNS\n"
+      "    X1        C              1.0   R              1.0\n"
+      "    X2        C              1.0   R              1.0\n"
+      "    X3        C              1.0   R              1.0\nRHS\n"
+      "    RHS       R              1.0\nSOS\n S2 SOS       s2             1\n"
+      "    X1        3\n    X2        1\n    X3        2\nENDATA\n";
+  HostModel m;
+  std::string error;
+  ASSERT_TRUE(refhost::readMps(write("weights.mps", text), m, error)) << error;
+  ASSERT_EQ(m.sets().size(), 1u);
+  // Neighbours by weight: X2 (1), X3 (2), X1 (3).
+  EXPECT_EQ(m.sets()[0].members,
+            (std::vector<int>{variable(m, "X2"), variable(m, "X3"), variable(m, "X1")}));
+}
+
 TEST_F(MpsFile, ACompressedFileReadsLikeThePlainOne) {
   HostModel plain, packed;
   std::string error;
@@ -252,6 +269,25 @@ TEST_F(MpsFile, AModelWithoutRightHandSidesReadsWithItsBounds) {
   EXPECT_EQ(m.upper()[0], 5.0);
 }
 
+// One row named `row`; `gap` widens the line of the column's entries.
+std::string smallModel(const std::string& row, const std::string& gap = "  ") {
+  return "NAME          LONG\nROWS\n N  COST\n L  " + row + "\nCOLUMNS\n    X  COST  1.0" + gap +
+         row + "  2.0\nRHS\n    RHS  " + row + "  4.0\nENDATA\n";
+}
+
+TEST_F(MpsFile, TheLongestWordsAndLinesTheReaderTakesAreRead) {
+  const std::string row(159, 'R');
+  HostModel m;
+  std::string error;
+  ASSERT_TRUE(refhost::readMps(write("longest.mps", smallModel(row, std::string(879 - 180, ' '))),
+                               m, error))
+      << error;
+  ASSERT_EQ(m.numEquations(), 1);
+  EXPECT_EQ(m.equationName(0), row);
+  EXPECT_EQ(m.rhs()[0], 4.0);
+  EXPECT_EQ(m.numTerms(), 1);
+}
+
 TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
   struct Case {
     const char* label;
@@ -265,7 +301,20 @@ TEST_F(MpsFile, FilesThatCannotBeReadGiveOneLineErrors) {
        write("badrow.mps",
              "NAME X\nROWS\n N  C\n L  R\nCOLUMNS\n    X  C  1.0  NOROW  1.0\nRHS\n"
              "    RHS  R  1.0\nENDATA\n"),
-       "not a valid MPS file"}};
+       "not a valid MPS file"},
+      {"an error after the objective sense, at its line in the file",
+       write("badrowmax.mps",
+             "NAME X\nOBJSENSE\n    MAX\nROWS\n N  C\n L  R\nCOLUMNS\n    X  C  1.0  NOROW  1.0\n"
+             "RHS\n    RHS  R  1.0\nENDATA\n"),
+       "No match for row NOROW at line 8"},
+      // The reader's buffers hold 159 characters a word and 879 a line: a longer name would
+      // overrun its buffer, a longer line be read as two.
+      {"a name longer than the reader takes",
+       write("longname.mps", smallModel(std::string(160, 'R'))),
+       "line 4 has a name or number of more than 159 characters"},
+      {"a line longer than the reader takes",
+       write("longline.mps", smallModel("R", std::string(880, ' '))),
+       "line 6 has 902 characters; the MPS reader takes at most 879"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     HostModel m;

@@ -66,7 +66,9 @@ class HostModel {
   std::vector<double>& lower() { return lower_; }
   std::vector<double>& upper() { return upper_; }
   std::vector<double>& reducedCosts() { return reducedCosts_; }
+  const std::vector<double>& reducedCosts() const { return reducedCosts_; }
   std::vector<double>& multipliers() { return multipliers_; }
+  const std::vector<double>& multipliers() const { return multipliers_; }
   std::vector<double>& scales() { return scales_; }
   const std::vector<double>& rhs() const { return rhs_; }
   std::vector<rt_var_record>& varRecords() { return varRecords_; }

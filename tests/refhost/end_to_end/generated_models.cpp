@@ -19,15 +19,21 @@ class Sequence {
 };
 
 // Fixed MPS fields: name in 5-12, name in 15-22, number in 25-36.
-std::string entry(const char* a, const char* b, double v) {
+std::string entry(const std::string& a, const std::string& b, double v) {
   char line[128];
-  std::snprintf(line, sizeof line, "    %-8s  %-8s  %12.6g\n", a, b, v);
+  std::snprintf(line, sizeof line, "    %-8s  %-8s  %12.6g\n", a.c_str(), b.c_str(), v);
   return line;
 }
-std::string row(const char* type, const char* name) {
+std::string row(const char* type, const std::string& name) {
   char line[32];
-  std::snprintf(line, sizeof line, " %-2s %s\n", type, name);
+  std::snprintf(line, sizeof line, " %-2s %s\n", type, name.c_str());
   return line;
+}
+// "S007" for ("S", 7, 3).
+std::string label(const char* prefix, int number, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%s%0*d", prefix, digits, number);
+  return text;
 }
 }  // namespace
 
@@ -38,36 +44,20 @@ std::string transportationMps(int sources, int sinks) {
   for (int& s : supply) total += (s = seq.next(50, 150));
   for (int k = 0; k < total; ++k) ++demand[k % sinks];
   std::string mps = "NAME          TRANSP\nROWS\n N  COST\n";
-  char name[24], name2[24];
-  for (int i = 0; i < sources; ++i) {
-    std::snprintf(name, sizeof name, "S%03d", i);
-    mps += row("L", name);
-  }
-  for (int j = 0; j < sinks; ++j) {
-    std::snprintf(name, sizeof name, "D%03d", j);
-    mps += row("G", name);
-  }
+  for (int i = 0; i < sources; ++i) mps += row("L", label("S", i, 3));
+  for (int j = 0; j < sinks; ++j) mps += row("G", label("D", j, 3));
   mps += "COLUMNS\n";
   for (int i = 0; i < sources; ++i) {
     for (int j = 0; j < sinks; ++j) {
-      char var[24];
-      std::snprintf(var, sizeof var, "T%03d%03d", i, j);
+      const std::string var = label("T", i, 3) + label("", j, 3);
       mps += entry(var, "COST", seq.next(1, 99));
-      std::snprintf(name, sizeof name, "S%03d", i);
-      std::snprintf(name2, sizeof name2, "D%03d", j);
-      mps += entry(var, name, 1.0);
-      mps += entry(var, name2, 1.0);
+      mps += entry(var, label("S", i, 3), 1.0);
+      mps += entry(var, label("D", j, 3), 1.0);
     }
   }
   mps += "RHS\n";
-  for (int i = 0; i < sources; ++i) {
-    std::snprintf(name, sizeof name, "S%03d", i);
-    mps += entry("RHS", name, supply[i]);
-  }
-  for (int j = 0; j < sinks; ++j) {
-    std::snprintf(name, sizeof name, "D%03d", j);
-    mps += entry("RHS", name, demand[j]);
-  }
+  for (int i = 0; i < sources; ++i) mps += entry("RHS", label("S", i, 3), supply[i]);
+  for (int j = 0; j < sinks; ++j) mps += entry("RHS", label("D", j, 3), demand[j]);
   return mps + "ENDATA\n";
 }
 
@@ -75,42 +65,31 @@ std::string marketSplitMps(int rows, int columns) {
   Sequence seq;
   std::vector<std::vector<int>> a(rows, std::vector<int>(columns));
   std::string mps = "NAME          MSPLIT\nROWS\n N  DEV\n";
-  char name[16], var[16];
-  for (int i = 0; i < rows; ++i) {
-    std::snprintf(name, sizeof name, "M%02d", i);
-    mps += row("E", name);
-  }
+  for (int i = 0; i < rows; ++i) mps += row("E", label("M", i, 2));
   mps += "COLUMNS\n    MARKER                 'MARKER'                 'INTORG'\n";
   for (int j = 0; j < columns; ++j) {
-    std::snprintf(var, sizeof var, "Y%02d", j);
     for (int i = 0; i < rows; ++i) {
       a[i][j] = seq.next(0, 99);
-      std::snprintf(name, sizeof name, "M%02d", i);
-      mps += entry(var, name, a[i][j]);
+      mps += entry(label("Y", j, 2), label("M", i, 2), a[i][j]);
     }
   }
   mps += "    MARKER                 'MARKER'                 'INTEND'\n";
   for (int i = 0; i < rows; ++i) {
-    std::snprintf(name, sizeof name, "M%02d", i);
-    std::snprintf(var, sizeof var, "UP%02d", i);
-    mps += entry(var, "DEV", 1.0);
-    mps += entry(var, name, 1.0);
-    std::snprintf(var, sizeof var, "DN%02d", i);
-    mps += entry(var, "DEV", 1.0);
-    mps += entry(var, name, -1.0);
+    mps += entry(label("UP", i, 2), "DEV", 1.0);
+    mps += entry(label("UP", i, 2), label("M", i, 2), 1.0);
+    mps += entry(label("DN", i, 2), "DEV", 1.0);
+    mps += entry(label("DN", i, 2), label("M", i, 2), -1.0);
   }
   mps += "RHS\n";
   for (int i = 0; i < rows; ++i) {
     int sum = 0;
     for (int v : a[i]) sum += v;
-    std::snprintf(name, sizeof name, "M%02d", i);
-    mps += entry("RHS", name, sum / 2);
+    mps += entry("RHS", label("M", i, 2), sum / 2);
   }
   mps += "BOUNDS\n";
   for (int j = 0; j < columns; ++j) {
-    std::snprintf(var, sizeof var, "Y%02d", j);
-    mps += " UP BND       " + std::string(var) + std::string(8 - std::string(var).size(), ' ') +
-           "             1\n";
+    const std::string var = label("Y", j, 2);
+    mps += " UP BND       " + var + std::string(8 - var.size(), ' ') + "             1\n";
   }
   return mps + "ENDATA\n";
 }

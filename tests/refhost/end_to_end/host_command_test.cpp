@@ -3,6 +3,7 @@
 // two major iterations, and Ctrl-C during a long integer optimization.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,9 +38,11 @@ int lineCount(const std::string& text) {
 TEST(Examples, SolveToTheirKnownOptima) {
   struct Case {
     const char* file;
+    const char* name;  // of its NAME line
     double optimum;
   };
-  for (const Case& c : {Case{"production.mps", 36.0}, Case{"knapsack.mps", 15.0}}) {
+  for (const Case& c :
+       {Case{"production.mps", "PRODUCTION", 36.0}, Case{"knapsack.mps", "KNAPSACK", 15.0}}) {
     SCOPED_TRACE(c.file);
     const std::string dir = e2e::freshDir(c.file);
     const e2e::Run r =
@@ -49,6 +52,7 @@ TEST(Examples, SolveToTheirKnownOptima) {
     const std::string json = e2e::readFile(dir + "/result.json");
     double objective = 0.0, status = 0.0, outcome = -1.0, majors = 0.0;
     EXPECT_EQ(e2e::jsonString(json, "status"), "optimal");
+    EXPECT_EQ(e2e::jsonString(json, "name"), c.name);
     ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
     EXPECT_NEAR(objective, c.optimum, 1e-9);
     ASSERT_TRUE(e2e::jsonNumber(json, "STATUS", status));
@@ -122,7 +126,8 @@ TEST(CommandLine, ErrorsAreOneLineWithTheirExitCode) {
        {"--plugin", "/nonexistent/libvexlin.so", model},
        3,
        "cannot load the plug-in"},
-      {"not a plug-in", {"--plugin", "libc.so.6", model}, 3, "cannot load the plug-in"},
+      {"bare name", {"--plugin", "libc.so.6", model}, 3, "./libc.so.6: cannot open"},
+      {"not a plug-in", {"--plugin", e2e::otherLibraryPath(), model}, 3, "is not a vexlin plug-in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -261,7 +266,10 @@ TEST(Interrupt, CtrlCStopsALongIntegerOptimizationWithinASecond) {
   const bool ended = e2e::waitFor(pid, 5.0, exitCode);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-  if (!ended) kill(pid, SIGKILL);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   ASSERT_TRUE(ended);
   EXPECT_LT(seconds, 1.0);
   EXPECT_EQ(exitCode, 1) << e2e::readFile(dir + "/stderr.txt");

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@ namespace e2e {
 
 std::string hostPath() { return VEXLIN_HOST_BINARY; }
 std::string pluginPath() { return VEXLIN_PLUGIN_LIBRARY; }
+std::string otherLibraryPath() { return VEXLIN_OTHER_LIBRARY; }
 std::string examplesDir() { return VEXLIN_EXAMPLES_DIR; }
 
 namespace {
@@ -51,8 +54,12 @@ std::string freshDir(const std::string& name) {
 
 pid_t start(const std::vector<std::string>& args, const std::string& dir) {
   const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // When the test is killed (a timeout of the test runner), the host goes with it instead of
+  // running on unwatched.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(o, STDOUT_FILENO);

@@ -16,6 +16,8 @@ struct Run {
 /// The vexlin-host binary and the plug-in of this build.
 std::string hostPath();
 std::string pluginPath();
+/// A shared library of this build that loads but has none of the plug-in's entry points.
+std::string otherLibraryPath();
 std::string examplesDir();
 
 /// A fresh empty folder under the test's temporary folder.
