@@ -5,6 +5,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 
 #include "optimizer/cpx.h"
@@ -75,8 +76,10 @@ inline const Range* find(int id) {
   return nullptr;
 }
 
-/// 0 when `value` lies in the row's range, else the refusal code.
+/// 0 when `value` lies in the row's range, else the refusal code. A value that is not a number
+/// lies in no range.
 inline int check(const Range& r, double value) {
+  if (std::isnan(value)) return CPXERR_BAD_ARGUMENT;
   if (value < r.min) return CPXERR_PARAM_TOO_SMALL;
   if (value > r.max) return CPXERR_PARAM_TOO_BIG;
   return 0;

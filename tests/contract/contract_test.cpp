@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -183,6 +184,20 @@ TEST_F(Contract, RangeEndsAreAcceptedAndValuesOutsideRefusedKeepingTheOldValue) 
       EXPECT_EQ(errors.texts.size(), 1u);
     }
   }
+}
+
+TEST_F(Contract, AValueThatIsNotANumberIsRefusedKeepingTheOldValue) {
+  Received errors;
+  ASSERT_EQ(CPXaddfuncdest(env_, error_, &errors, record), 0);
+  for (int id : {CPX_PARAM_EPGAP, CPX_PARAM_CUTLO, CPX_PARAM_EPAGAP}) {
+    SCOPED_TRACE(id);
+    double before = 0, after = 0;
+    ASSERT_EQ(CPXgetdblparam(env_, id, &before), 0);
+    EXPECT_NE(CPXsetdblparam(env_, id, std::nan("")), 0);
+    ASSERT_EQ(CPXgetdblparam(env_, id, &after), 0);
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(errors.texts.size(), 3u);
 }
 
 TEST_F(Contract, UnknownParametersAndWrongKindsAreRefused) {
