@@ -26,6 +26,25 @@ struct Problem {
   int nrows() const { return static_cast<int>(rhs.size()); }
 };
 
+/// A maximizing 0-1 knapsack of n items with one capacity row; item j is worth
+/// value(j) and weighs weight(j).
+template <typename Value, typename Weight>
+Problem binaryKnapsack(int n, Value value, Weight weight, double capacity) {
+  Problem p;
+  p.objsense = -1;
+  p.rows = {{}};
+  for (int j = 0; j < n; ++j) {
+    p.obj.push_back(value(j));
+    p.rows[0].push_back(weight(j));
+    p.lb.push_back(0);
+    p.ub.push_back(1);
+  }
+  p.ctype.assign(n, 'B');
+  p.sense = "L";
+  p.rhs = {capacity};
+  return p;
+}
+
 struct Solution {
   int stat = 0;
   double objval = 0;

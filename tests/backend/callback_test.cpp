@@ -69,19 +69,9 @@ TEST_F(Callback, LpCallsNameTheMethodTheyComeFrom) {
 
 // A knapsack whose search needs nodes: 25 items of co-prime weights.
 Problem hardKnapsack() {
-  Problem p;
-  p.objsense = -1;
-  p.rows = {{}};
-  for (int j = 0; j < 25; ++j) {
-    p.obj.push_back(100 + (j * 37) % 61);
-    p.rows[0].push_back(100 + (j * 53) % 71);
-    p.lb.push_back(0);
-    p.ub.push_back(1);
-  }
-  p.ctype.assign(25, 'B');
-  p.sense = "L";
-  p.rhs = {1234};
-  return p;
+  return binaryKnapsack(
+      25, [](int j) { return 100 + (j * 37) % 61; }, [](int j) { return 100 + (j * 53) % 71; },
+      1234);
 }
 
 TEST_F(Callback, MipCallsComeFromTheSearchAndAStopGives113Or114) {

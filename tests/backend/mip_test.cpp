@@ -173,18 +173,8 @@ TEST_F(Mip, AMixedIntegerResultHasNoDuals) {
 
 TEST_F(Mip, TheIntegerSolutionLimitStopsEarly) {
   // 30 binaries, every one worth something: many improving solutions before the optimum.
-  Problem p;
-  p.objsense = -1;
-  p.rows = {{}};
-  for (int j = 0; j < 30; ++j) {
-    p.obj.push_back(10 + (j * 7) % 13);
-    p.rows[0].push_back(5 + (j * 11) % 17);
-    p.lb.push_back(0);
-    p.ub.push_back(1);
-  }
-  p.ctype.assign(30, 'B');
-  p.sense = "L";
-  p.rhs = {77};
+  const Problem p = binaryKnapsack(
+      30, [](int j) { return 10 + (j * 7) % 13; }, [](int j) { return 5 + (j * 11) % 17; }, 77);
   ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_INTSOLLIM, 1), 0);
   ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_HEURFREQ, -1), 0);
   ASSERT_EQ(load(p), 0);
