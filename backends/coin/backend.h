@@ -76,6 +76,10 @@
 //   without crunching and strong branching. Leaving free rows out of CBC's copy instead made CBC
 //   end at wrong optima. A search whose only objects are sets that allow every point (empty, one
 //   member of type 1, two of type 2) is no search: CLP solves such a problem.
+// - CbcSOS asserts, in CBC's check of a new solution, that every member it fixes at zero can be
+//   zero; a column of two sets meets the second with the bounds the first crossed to discard
+//   the solution, and the process stopped. The sets are CbcSOS with a check of their own
+//   (mip/set_objects.h) that counts a member which cannot be zero in the solution's window.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or

@@ -3,7 +3,6 @@
 #include <CbcCompareEstimate.hpp>
 #include <CbcCompareObjective.hpp>
 #include <CbcModel.hpp>
-#include <CbcSOS.hpp>
 #include <OsiClpSolverInterface.hpp>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "mip_module.h"
 #include "node_events.h"
 #include "output_routing.h"
+#include "set_objects.h"
 #include "set_settlement.h"
 #include "unbounded_proof.h"
 
@@ -236,7 +236,7 @@ bool settledByRelaxation(cpx_env* env, cpx_lp* lp, OsiClpSolverInterface* solver
 void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
   if (sos.empty()) return;
   cbc->findIntegers(false);
-  std::vector<CbcSOS> sets;
+  std::vector<SetObject> sets;
   std::vector<CbcObject*> objects;
   sets.reserve(sos.size());
   for (std::size_t s = 0; s < sos.size(); ++s) {
@@ -245,7 +245,7 @@ void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
     sets.emplace_back(cbc, static_cast<int>(set.members.size()), set.members.data(),
                       set.weights.data(), static_cast<int>(s), set.type);
   }
-  for (CbcSOS& s : sets) objects.push_back(&s);
+  for (SetObject& s : sets) objects.push_back(&s);
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
 }
 
