@@ -79,7 +79,7 @@
 // - CbcSOS asserts, in CBC's check of a new solution, that every member it fixes at zero can be
 //   zero; a column of two sets meets the second with the bounds the first crossed to discard
 //   the solution, and the process stopped. The sets are CbcSOS with a check of their own
-//   (mip/set_objects.h) that counts a member which cannot be zero in the solution's window.
+//   (mip/branching_objects.h) that counts a member which cannot be zero in the solution's window.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or
@@ -91,6 +91,11 @@
 //   and rounding heuristic abort or never end on integer values beyond about 1e9: they are off
 //   where integer_ranges.cpp finds such columns, and so is the driver's mini branch and bound
 //   (CLP's fathom), which ends in a segmentation fault or an assertion of its fast dual there.
+// - CBC rounds a value to the nearest integer as floor(value + 0.5), which from 2^52 on rounds an
+//   odd whole number to its even neighbour: it took such a value for fractional, branched on
+//   the column until its bounds met and asserted. Where the search runs on huge integer values
+//   its integer columns are objects of its own (mip/branching_objects.h) that take such a
+//   value for whole.
 // - Without a solution getObjValue() is +-1e50: the solution (see above) decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
 // - A cutoff set before the search is in the problem's own sense (CBC turns it round with a

@@ -16,7 +16,7 @@
 #include "mip_module.h"
 #include "node_events.h"
 #include "output_routing.h"
-#include "set_objects.h"
+#include "branching_objects.h"
 #include "set_settlement.h"
 #include "unbounded_proof.h"
 
@@ -247,6 +247,20 @@ void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
   }
   for (SetObject& s : sets) objects.push_back(&s);
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
+}
+
+// Integer objects that take a value of 2^52 or more for the whole number it is (WholeInteger).
+// Without preprocessing and with no pseudo costs trusted (the search on huge values) the driver
+// searches with the model's own objects; elsewhere it makes objects of its own.
+void addWholeIntegers(CbcModel* cbc) {
+  std::vector<WholeInteger> integers;
+  const int ncols = cbc->solver()->getNumCols();
+  for (int j = 0; j < ncols; ++j) {
+    if (cbc->solver()->isInteger(j)) integers.emplace_back(cbc, j);
+  }
+  std::vector<CbcObject*> objects;
+  for (WholeInteger& integer : integers) objects.push_back(&integer);
+  if (!objects.empty()) cbc->addObjects(static_cast<int>(objects.size()), objects.data());
 }
 
 // The least objective value over the column bounds; -infinity when a bound it needs is
@@ -489,6 +503,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
     }
   }
   addSets(sets.sets, &cbc);
+  if (restrictions.safe) addWholeIntegers(&cbc);
   applyLimits(env, cutoff, &cbc);
 
   CbcStopHandler events(&stop);

@@ -1,4 +1,4 @@
-#include "set_objects.h"
+#include "branching_objects.h"
 
 #include <CbcModel.hpp>
 #include <cmath>
@@ -36,6 +36,33 @@ void SetObject::feasibleRegion() {
     solver->setColUpper(members_[k], 0.0);
     solver->setColLower(members_[k], 1.0);
   }
+}
+
+bool beyondRounding(double value) { return std::fabs(value) >= 4503599627370496.0; }  // 2^52
+
+namespace {
+
+double clamped(const OsiBranchingInformation* info, int j) {
+  return std::fmin(info->upper_[j], std::fmax(info->lower_[j], info->solution_[j]));
+}
+
+}  // namespace
+
+double WholeInteger::infeasibility(const OsiBranchingInformation* info, int& preferredWay) const {
+  if (beyondRounding(clamped(info, columnNumber_))) {
+    preferredWay = -1;
+    return 0.0;
+  }
+  return CbcSimpleInteger::infeasibility(info, preferredWay);
+}
+
+double WholeInteger::feasibleRegion(OsiSolverInterface* solver,
+                                    const OsiBranchingInformation* info) const {
+  const double value = clamped(info, columnNumber_);
+  if (!beyondRounding(value)) return CbcSimpleInteger::feasibleRegion(solver, info);
+  solver->setColLower(columnNumber_, value);
+  solver->setColUpper(columnNumber_, value);
+  return std::fabs(info->solution_[columnNumber_] - value);
 }
 
 }  // namespace cpxcoin
