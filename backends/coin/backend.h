@@ -95,7 +95,12 @@
 //   odd whole number to its even neighbour: it took such a value for fractional, branched on
 //   the column until its bounds met and asserted. Where the search runs on huge integer values
 //   its integer columns are objects of its own (mip/branching_objects.h) that take such a
-//   value for whole.
+//   value for whole. There the LP's point no longer meets the rows to CLP's tolerances, and
+//   CBC drops the node of a solution it cannot confirm: after such values an infeasible search
+//   has failed (status 110), and an optimum other than the relaxation's objective is a solution
+//   only (109).
+// - CBC's feasibility pump: CLP's primal simplex asserted within it on a relaxation whose point
+//   lies near 3e14. The pump is off where the relaxation's point passes 1e9.
 // - Without a solution getObjValue() is +-1e50: the solution (see above) decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
 // - A cutoff set before the search is in the problem's own sense (CBC turns it round with a

@@ -50,6 +50,7 @@ double clamped(const OsiBranchingInformation* info, int j) {
 
 double WholeInteger::infeasibility(const OsiBranchingInformation* info, int& preferredWay) const {
   if (beyondRounding(clamped(info, columnNumber_))) {
+    *metHuge_ = true;
     preferredWay = -1;
     return 0.0;
   }

@@ -24,15 +24,22 @@ class SetObject : public CbcSOS {
 /// as floor(value + 0.5), which there rounds an odd value to its even neighbour: it takes the
 /// value for fractional, branches on the column even when its bounds have met (and asserts), and
 /// fixes it one off when it checks a solution. This integer column takes such a value for the
-/// whole number it is.
+/// whole number it is. Beyond 2^52 the LP's point no longer keeps the rows to CLP's tolerances
+/// either, and CBC discards a solution it cannot confirm while it drops the node that gave it:
+/// *`metHuge` is set when such a value was taken for whole, and the search's verdict then needs
+/// a check (see searchTree).
 class WholeInteger : public CbcSimpleInteger {
  public:
-  using CbcSimpleInteger::CbcSimpleInteger;
+  WholeInteger(CbcModel* model, int column, bool* metHuge)
+      : CbcSimpleInteger(model, column), metHuge_(metHuge) {}
   CbcObject* clone() const override { return new WholeInteger(*this); }
   double infeasibility(const OsiBranchingInformation* info, int& preferredWay) const override;
   double feasibleRegion(OsiSolverInterface* solver,
                         const OsiBranchingInformation* info) const override;
   using CbcSimpleInteger::feasibleRegion;
+
+ private:
+  bool* metHuge_;
 };
 
 /// Whether CBC's rounding to the nearest integer fails at `value` (see WholeInteger).

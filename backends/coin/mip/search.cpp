@@ -68,6 +68,8 @@ struct Restrictions {
   bool noZeroHalf = false;
   // Each node's problem solved whole, not crunched (the cbc command's MIP options less 1).
   bool solveNodesWhole = false;
+  // The feasibility pump off: see kPumpLargestValue.
+  bool noFeasibilityPump = false;
 };
 
 // Within CBC's search, CLP's scaled copy of the matrix loses count of its entries, and CLP
@@ -114,6 +116,13 @@ bool scalingUnsafe(const EntryRange& entries) {
 // included) in such a row stops the process. Zero-half cuts are off where one is stored.
 constexpr double kZeroHalfTakesForZero = 1e-15;
 
+// CBC's feasibility pump solves LPs about the relaxation's point, and the small branch and bound
+// it ends with preprocesses and solves them again. Beyond about 1e9 CLP's absolute tolerances
+// (1e-7) lie below the spacing of doubles, and there CLP's primal simplex has asserted within
+// the pump (a relaxation at 3e14 with a few integer columns between 0 and 10): the pump is off
+// where the relaxation's point has such a value. No MIPLIB 3 relaxation comes near it.
+constexpr double kPumpLargestValue = 1e9;
+
 // The cbc command's options for the environment's settings and the restrictions; everything not
 // named keeps the command's default.
 std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& restrictions) {
@@ -136,6 +145,7 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
   }
   if (restrictions.noScaling) options.insert(options.end(), {"-scaling", "off"});
   if (restrictions.noZeroHalf) options.insert(options.end(), {"-zeroHalfCuts", "off"});
+  if (restrictions.noFeasibilityPump) options.insert(options.end(), {"-feasibilityPump", "off"});
   const bool safe = restrictions.safe;
   const bool noStrongBranching = restrictions.safe || restrictions.noStrongBranching;
   int numberStrong = 0, beforeTrust = 0;
@@ -252,11 +262,11 @@ void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
 // Integer objects that take a value of 2^52 or more for the whole number it is (WholeInteger).
 // Without preprocessing and with no pseudo costs trusted (the search on huge values) the driver
 // searches with the model's own objects; elsewhere it makes objects of its own.
-void addWholeIntegers(CbcModel* cbc) {
+void addWholeIntegers(CbcModel* cbc, bool* metHuge) {
   std::vector<WholeInteger> integers;
   const int ncols = cbc->solver()->getNumCols();
   for (int j = 0; j < ncols; ++j) {
-    if (cbc->solver()->isInteger(j)) integers.emplace_back(cbc, j);
+    if (cbc->solver()->isInteger(j)) integers.emplace_back(cbc, j, metHuge);
   }
   std::vector<CbcObject*> objects;
   for (WholeInteger& integer : integers) objects.push_back(&integer);
@@ -422,6 +432,35 @@ bool hasSolution(const cpx_env* env, const ProblemData& d, const CbcModel& cbc) 
   return d.sos.empty() && satisfies(env, d, best);
 }
 
+double objectiveAt(const ProblemData& d, const double* x) {
+  double objective = 0.0;
+  for (int j = 0; j < d.ncols; ++j) objective += d.obj[j] * x[j];
+  return objective;
+}
+
+// A search that took integer values of 2^52 or more for whole (WholeInteger) may have dropped
+// nodes whose solutions CBC could not confirm: its infeasibility proves nothing (the search
+// failed), and its optimum only when it is the relaxation's objective; else the point is kept
+// as a solution, not as an optimum.
+void settleHugeVerdict(cpx_env* env, const ProblemData& d, const double* relaxed,
+                       const CbcModel& cbc, bool feasible, int* stat) {
+  if (*stat == CPXMIP_INFEASIBLE) {
+    send(env, kLog,
+         "The search met integer values of 2^52 or more, where its checks are unreliable; it "
+         "proves no infeasibility.\n");
+    *stat = CPXMIP_FAIL_INFEAS;
+    return;
+  }
+  if (!feasible || (*stat != CPXMIP_OPTIMAL && *stat != CPXMIP_OPTIMAL_TOL)) return;
+  const double bound = objectiveAt(d, relaxed);
+  const double objective = objectiveAt(d, cbc.bestSolution());
+  if (std::fabs(objective - bound) <= 1e-9 * std::max(1.0, std::fabs(bound))) return;
+  send(env, kLog,
+       "The search met integer values of 2^52 or more, where its checks are unreliable; its "
+       "solution is kept, not as an optimum.\n");
+  *stat = CPXMIP_FAIL_FEAS;
+}
+
 // The driver ends at an unbounded relaxation, but special ordered sets can still bound the
 // problem: CBC's own branch and bound searches it, with nothing that aborts on an unbounded
 // relaxation (no preprocessing, cuts, heuristics or strong branching).
@@ -467,6 +506,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   solver = buildSolver(*lp);
   const SetSettlement sets = settleSets(d, solver.get());
   solver->passInMessageHandler(&lpHandler);
+  bool metHuge = false;  // outlives the model, whose objects point at it
   CbcModel cbc(*solver);
   solver.reset();
   cbc.passInMessageHandler(&cbcHandler);
@@ -497,13 +537,16 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   const EntryRange entries = entryRange(*cbc.solver());
   restrictions.noScaling = scalingUnsafe(entries);
   restrictions.noZeroHalf = entries.least <= kZeroHalfTakesForZero;
+  restrictions.noFeasibilityPump = std::any_of(relaxed.begin(), relaxed.end(), [](double x) {
+    return std::fabs(x) > kPumpLargestValue;
+  });
   if (restrictions.noScaling) {
     if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver())) {
       clp->getModelPtr()->scaling(0);
     }
   }
   addSets(sets.sets, &cbc);
-  if (restrictions.safe) addWholeIntegers(&cbc);
+  if (restrictions.safe) addWholeIntegers(&cbc, &metHuge);
   applyLimits(env, cutoff, &cbc);
 
   CbcStopHandler events(&stop);
@@ -551,6 +594,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
          "kept as a solution, not as an optimum.\n");
     lp->result.stat = CPXMIP_FAIL_FEAS;
   }
+  if (metHuge) settleHugeVerdict(env, d, relaxed.data(), cbc, feasible, &lp->result.stat);
   // Should preprocessing fix every integer column and the search end with neither a solution
   // nor a proof, the search without it settles the problem.
   if (restrictions.preprocess && lp->result.stat == CPXMIP_FAIL_INFEAS && !stop.stopped) {
