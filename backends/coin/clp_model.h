@@ -49,6 +49,10 @@ ClpSolve lpSolveOptions(const cpx_env* env, bool presolve);
 /// The status of a finished CLP run in the interface's values.
 int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback);
 
+/// `wanted`, unless PREIND leaves presolve off anyway or presolve could meet a row bound beyond
+/// its limit on this problem (termsPassPresolveLimit; a line in the log says so).
+bool presolveSafe(cpx_env* env, const cpx_lp* lp, bool wanted);
+
 /// Runs CLP on `model` with the environment's LP settings, its lines going to `handler` at
 /// `logLevel` and the LP callback told `wherefrom` (see StopState); presolve as PREIND asks
 /// unless `presolve` is false. True when the callback stopped the run.
