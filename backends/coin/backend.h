@@ -83,8 +83,11 @@
 //   member of type 1, two of type 2) is no search: CLP solves such a problem.
 // - CbcSOS asserts, in CBC's check of a new solution, that every member it fixes at zero can be
 //   zero; a column of two sets meets the second with the bounds the first crossed to discard
-//   the solution, and the process stopped. The sets are CbcSOS with a check of their own
-//   (mip/branching_objects.h) that counts a member which cannot be zero in the solution's window.
+//   the solution, and the process stopped. Branching, it asserts that the members on either
+//   side of its separator sum to something nonzero (members of opposite signs sum to 0), and
+//   its separator arithmetic fails on weights far apart or too close to tell apart. The sets
+//   are CbcSOS with a check and a branch of their own (mip/branching_objects.h), and CBC gets
+//   the ranks of the weights (1, 2, 3, ... in their order) in place of the weights.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or

@@ -12,12 +12,16 @@ namespace cpxcoin {
 /// the bounds of every member (upper 0 below lower 1), which later discards the solution. A
 /// column in two sets can meet the second set with bounds the first one crossed, and CbcSOS
 /// asserts that a member it fixes can be zero. Here a member that cannot be zero belongs to the
-/// window.
+/// window. CbcSOS also asserts, when it branches, that the members on either side of its
+/// separator sum to something nonzero, which members of opposite signs can fail to do: here the
+/// separator leaves a nonzero member on either side, and nothing is asserted.
 class SetObject : public CbcSOS {
  public:
   using CbcSOS::CbcSOS;
   CbcObject* clone() const override { return new SetObject(*this); }
   void feasibleRegion() override;
+  CbcBranchingObject* createCbcBranch(OsiSolverInterface* solver,
+                                      const OsiBranchingInformation* info, int way) override;
 };
 
 /// Every double of magnitude 2^52 or more is a whole number, but CBC finds the nearest integer

@@ -244,17 +244,40 @@ bool settledByRelaxation(cpx_env* env, cpx_lp* lp, OsiClpSolverInterface* solver
   return true;
 }
 
+// CBC branches on a set by the arithmetic of its weights (the members' mean weight, then a
+// separator between two members) and asserts when one side of the separator holds nothing:
+// weights far apart (-4e12 beside -5000) or too close to tell apart (two of -4e12, which CBC's
+// spacing of 1e-10 leaves equal) met it. Only their order means anything, so CBC gets the ranks
+// 1, 2, 3, ... in the order of the weights (equal weights in the order given), as the plug-in
+// itself numbers the members.
+void rankWeights(const ProblemData::Sos& set, std::vector<int>* members,
+                 std::vector<double>* ranks) {
+  std::vector<std::size_t> order(set.members.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return set.weights[a] < set.weights[b]; });
+  members->clear();
+  ranks->clear();
+  for (std::size_t k : order) {
+    members->push_back(set.members[k]);
+    ranks->push_back(static_cast<double>(ranks->size() + 1));
+  }
+}
+
 void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
   if (sos.empty()) return;
   cbc->findIntegers(false);
   std::vector<SetObject> sets;
   std::vector<CbcObject*> objects;
   sets.reserve(sos.size());
+  std::vector<int> members;
+  std::vector<double> ranks;
   for (std::size_t s = 0; s < sos.size(); ++s) {
     const ProblemData::Sos& set = sos[s];
     if (!set.restricts()) continue;  // CBC's search asserts on empty sets
-    sets.emplace_back(cbc, static_cast<int>(set.members.size()), set.members.data(),
-                      set.weights.data(), static_cast<int>(s), set.type);
+    rankWeights(set, &members, &ranks);
+    sets.emplace_back(cbc, static_cast<int>(members.size()), members.data(), ranks.data(),
+                      static_cast<int>(s), set.type);
   }
   for (SetObject& s : sets) objects.push_back(&s);
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
