@@ -52,11 +52,12 @@
 //   misjudges objectives from about 5e15; data_limits.cpp refuses what lies beyond its table,
 //   whatever DATACHECK says. A lower bound at +1e20 or an upper bound at -1e20 (a row's too)
 //   crashes CLP: such a problem is infeasible without reaching it.
-// - CoinPresolve (CLP's presolve, and CBC's preprocessing through it) asserts when a row bound
-//   it derives passes 1e20, as it does where a matrix entry times a bound of its column (given,
+// - CLP's presolve asserts when a row bound it derives passes 1e20 and it substitutes an
+//   implied free column on that row, as it can where a matrix entry times a bound of its column (given,
 //   or implied by the rows: equalities chain columns far beyond their data) reaches 1e20.
-//   integer_ranges.cpp finds such terms; the LP runs, and the search, go without presolve and
-//   preprocessing there.
+//   integer_ranges.cpp finds such terms; there CLP's presolve substitutes no implied free
+//   column (the step that asserted), in LP runs and in the search alike. Presolve off altogether
+//   changed CLP's verdicts on such problems, both ways.
 // - CBC on an unbounded relaxation: its strong branching aborts the process, and without it CBC
 //   calls the problem infeasible. The relaxation is solved first, as the cbc command does; an
 //   unbounded answer needs a proof (unbounded_proof.cpp), else it is infeasible or unbounded.

@@ -56,7 +56,8 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   }
   // Presolve discards a starting basis. The check runs while the problem's arrays are the only
   // copy of the matrix.
-  const bool presolve = presolveSafe(env, lp, !startingBasisAvailable(env, lp, previous.get()));
+  const Presolve presolve =
+      presolveFor(env, lp, !startingBasisAvailable(env, lp, previous.get()));
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
@@ -81,18 +82,21 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
 
 }  // namespace
 
-bool presolveSafe(cpx_env* env, const cpx_lp* lp, bool wanted) {
-  if (!wanted || intParam(env, CPX_PARAM_PREIND) != 1) return wanted;
-  if (!termsPassPresolveLimit(lp->data)) return true;
-  send(env, kLog,
-       format("A matrix entry times a bound of its column reaches %g: the run goes without "
-              "presolve.\n",
-              kPresolveLargest));
-  return false;
+Presolve presolveFor(cpx_env* env, const cpx_lp* lp, bool wanted) {
+  if (!wanted || intParam(env, CPX_PARAM_PREIND) != 1) return Presolve::kOff;
+  if (!termsPassPresolveLimit(lp->data)) return Presolve::kAsAsked;
+  send(env, kLog, impliedFreeNote());
+  return Presolve::kNoImpliedFree;
+}
+
+std::string impliedFreeNote() {
+  return format("A matrix entry times a bound of its column reaches %g: presolve substitutes no "
+                "implied free column.\n",
+                kPresolveLargest);
 }
 
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
-            int wherefrom, bool presolve) {
+            int wherefrom, Presolve presolve) {
   model->passInMessageHandler(handler);
   applyLpParams(env, model);
   handler->setLogLevel(logLevel);

@@ -1,7 +1,8 @@
 // Problems on which CoinPresolve (CLP's presolve, and CBC's preprocessing through it) derives a
 // row bound beyond 1e20 and asserts in its substitution of an implied free column, stopping the
 // process: a column between -1e15 and -1e14 with a coefficient of 7e12, and equalities that chain
-// a column fixed at 2e14 through factors of 1e5 to 2e24. They are solved without presolve.
+// a column fixed at 2e14 through factors of 1e5 to 2e24. Their presolve substitutes no implied
+// free column.
 #include <string>
 
 #include "backend_fixture.h"
@@ -16,7 +17,7 @@ struct PresolveCase {
   Problem problem;
 };
 
-TEST_F(PresolveLimit, TermsBeyondItAreSolvedWithoutPresolve) {
+TEST_F(PresolveLimit, TermsBeyondItKeepPresolveFromImpliedFreeColumns) {
   const PresolveCase cases[] = {
       {"an LP, a coefficient of 7e12 on a column at 1e15",
        ranged(ranged(mip(-1, {-42.363365384973996, 0, 0, -4, 7e8, 0, 57.245542334330707, 2, 1e-8},
@@ -55,7 +56,7 @@ TEST_F(PresolveLimit, TermsBeyondItAreSolvedWithoutPresolve) {
     const bool mip = !c.problem.ctype.empty();
     ASSERT_EQ(mip ? CPXmipopt(env_, lp) : CPXlpopt(env_, lp), 0);
     EXPECT_NE(CPXgetstat(env_, lp), 0);
-    EXPECT_NE(logged.all().find("without presolve"), std::string::npos) << logged.all();
+    EXPECT_NE(logged.all().find("substitutes no implied free column"), std::string::npos) << logged.all();
     ASSERT_EQ(CPXdelfuncdest(env_, log_, &logged, Collected::receive), 0);
   }
 }

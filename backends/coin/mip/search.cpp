@@ -184,7 +184,7 @@ constexpr double kWholeSlack = 1e-9;
 // Integer columns get their bounds rounded inward to whole numbers: CBC stops the process on a
 // fractional bound of an integer member of a special ordered set. A column with no whole
 // number between its bounds then has its lower bound above its upper one (see searchTree).
-std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp, bool presolve) {
+std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp, bool impliedFree) {
   std::unique_ptr<ClpSimplex> model = buildLpModel(lp);
   auto solver = std::make_unique<OsiClpSolverInterface>(model.release(), true);
   const ProblemData& d = lp.data;
@@ -207,7 +207,7 @@ std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp, bool presol
   }
   ClpSolve options;
   options.setSpecialOption(2, 1);  // leave SIGINT alone
-  if (!presolve) options.setPresolveType(ClpSolve::presolveOff);
+  if (!impliedFree) options.setDoImpliedFree(false);
   solver->setSolveOptions(options);
   solver->messageHandler()->setLogLevel(0);
   solver->setHintParam(OsiDoReducePrint, true, OsiHintTry);
@@ -507,16 +507,11 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   StopState stop;
   stop.env = env;
   stop.wherefrom = 101;
-  // CoinPresolve, in CLP's initial solves and in CBC's preprocessing, asserts on row bounds it
-  // derives beyond 1e20.
-  const bool presolveSafe = !termsPassPresolveLimit(d);
-  if (!presolveSafe) {
-    send(env, kLog,
-         format("A matrix entry times a bound of its column reaches %g: the search goes without "
-                "presolve and preprocessing.\n",
-                kPresolveLargest));
-  }
-  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, presolveSafe);
+  // CLP's presolve, in the initial solves here and in CBC's, asserts on row bounds it derives
+  // beyond 1e20 when it substitutes an implied free column.
+  const bool impliedFree = !termsPassPresolveLimit(d);
+  if (!impliedFree) send(env, kLog, impliedFreeNote());
+  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, impliedFree);
   // An integer column without a whole number between its bounds, or sets that no point meets:
   // no integer point exists, and CLP is not asked about bounds that cross.
   for (int j = 0; j < d.ncols; ++j) {
@@ -536,7 +531,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   const std::vector<double> relaxed(solver->getColSolution(), solver->getColSolution() + d.ncols);
   // CBC given the solved relaxation searches differently, and far longer (bell5: 2 s, then over
   // 300 s): it starts from the problem as loaded.
-  solver = buildSolver(*lp, presolveSafe);
+  solver = buildSolver(*lp, impliedFree);
   const SetSettlement sets = settleSets(d, solver.get());
   solver->passInMessageHandler(&lpHandler);
   bool metHuge = false;  // outlives the model, whose objects point at it
@@ -559,7 +554,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   // just above a cutoff.
   const bool cutoff = cutoffCanBind(env, d);
   Restrictions restrictions;
-  restrictions.preprocess = preprocess && presolveSafe && d.sos.empty() && !cutoff && !huge;
+  restrictions.preprocess = preprocess && d.sos.empty() && !cutoff && !huge;
   restrictions.safe = huge;
   // OsiClpSolverInterface's check of its crunched copy (for strong branching's hot starts, and
   // for a node's solve) fails on problems of at most two rows and two columns, whose indices
