@@ -424,33 +424,6 @@ void searchBeyondAnUnboundedRelaxation(const cpx_env* env, CbcModel* cbc) {
   cbc->branchAndBound();
 }
 
-// CLP's dual simplex gives columns whose bounds lie beyond its dual bound bounds of its own at
-// that distance (the driver sets 1e8 to 1e10), and CBC has taken a node's solution at such a
-// bound for the optimum: a column free up to 1e15 stopped at 5e9. Where a bound, a row bound
-// or a value of the relaxation reaches a tenth of the dual bound, the dual bound is ten times
-// the largest of them, up to kWidestDualBound.
-constexpr double kWidestDualBound = 1e16;
-
-double largestFinite(const std::vector<double>& values, double largest) {
-  for (double v : values) {
-    if (std::fabs(v) < kInf) largest = std::max(largest, std::fabs(v));
-  }
-  return largest;
-}
-
-void widenDualBound(const ProblemData& d, const std::vector<double>& relaxed, CbcModel* model) {
-  auto* solver = dynamic_cast<OsiClpSolverInterface*>(model->solver());
-  if (solver == nullptr) return;
-  ClpSimplex* clp = solver->getModelPtr();
-  double largest = largestFinite(relaxed, 0.0);
-  for (const std::vector<double>* v : {&d.lb, &d.ub, &d.rowLower, &d.rowUpper}) {
-    largest = largestFinite(*v, largest);
-  }
-  if (10.0 * largest > clp->dualBound()) {
-    clp->setDualBound(std::min(10.0 * largest, kWidestDualBound));
-  }
-}
-
 // How the search runs: the cbc command's driver with or without preprocessing, or, to check an
 // infeasibility verdict, CBC's own branch and bound on the unscaled problem (see
 // recheckInfeasible).
@@ -570,7 +543,6 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
     }
   };
   watch(&cbc);
-  widenDualBound(d, relaxed, &cbc);
   if (mode == SearchMode::kPlain) {
     searchPlainly(env, &cbc);
   } else if (unbounded) {
@@ -579,7 +551,6 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
     runCbcDriver(&cbc, driverOptions(env, restrictions), [&](CbcModel* model) {
       applyBranching(env, model);
       watch(model);
-      widenDualBound(d, relaxed, model);
       searchHandler.setLogLevel(model->messageHandler()->logLevel());
       searchHandler.setPrefix(true);
       model->passInMessageHandler(&searchHandler);
@@ -617,8 +588,14 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // CBC has called problems infeasible that have integer points (entries or values many orders
   // of magnitude apart, which its preprocessing, bound tightening, scaling and cuts do not
   // survive): the verdict is searched again plainly.
+  // Huge integer values stop the process in CBC's branching without the driver's safeguards:
+  // there the verdict is no proof.
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
-      !stop.stopped) {
+      !stop.stopped && huge) {
+    settlePlainVerdict(env, d, false, &lp->result.stat);
+  }
+  if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
+      !stop.stopped && !huge) {
     send(env, kLog,
          "The search ended infeasible; a plain search of the unscaled problem checks the "
          "verdict.\n");
