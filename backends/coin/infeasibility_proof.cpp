@@ -5,9 +5,11 @@
 #include "infeasibility_proof.h"
 
 #include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "clp_model.h"
 #include "diagnosis/quiet_copy.h"
@@ -33,6 +35,45 @@ bool crossedBounds(const ClpSimplex& model, double tolerance) {
   }
   for (int i = 0; i < model.numberRows(); ++i) {
     if (crossed(model.rowLower()[i], model.rowUpper()[i])) return true;
+  }
+  return false;
+}
+
+// A row whose activity over the column bounds cannot reach its own bounds (a row without
+// entries and a lower bound above zero among them) proves infeasibility alone: its unit
+// multiplier is a Farkas certificate, which CLP's rays do not always give. One pass over the
+// matrix gives every row's least and greatest activity.
+bool rowOutOfReach(const ClpSimplex& model, double tolerance) {
+  const int rows = model.numberRows();
+  std::vector<long double> least(static_cast<std::size_t>(rows), 0.0L);
+  std::vector<long double> greatest(static_cast<std::size_t>(rows), 0.0L);
+  const CoinPackedMatrix* matrix = model.matrix();
+  const CoinBigIndex* start = matrix->getVectorStarts();
+  const int* length = matrix->getVectorLengths();
+  const int* row = matrix->getIndices();
+  const double* element = matrix->getElements();
+  const auto term = [](long double a, double bound) -> long double {
+    if (a == 0.0L) return 0.0L;
+    if (std::fabs(bound) >= 1e30) return (a > 0.0L) == (bound > 0.0) ? HUGE_VALL : -HUGE_VALL;
+    return a * bound;
+  };
+  for (int j = 0; j < model.numberColumns(); ++j) {
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      const long double a = element[k];
+      const long double low = term(a, model.columnLower()[j]);
+      const long double high = term(a, model.columnUpper()[j]);
+      least[row[k]] += std::min(low, high);
+      greatest[row[k]] += std::max(low, high);
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    const double lower = model.rowLower()[i], upper = model.rowUpper()[i];
+    if (lower > -1e30 && greatest[i] < lower - tolerance * std::max(1.0, std::fabs(lower))) {
+      return true;
+    }
+    if (upper < 1e30 && least[i] > upper + tolerance * std::max(1.0, std::fabs(upper))) {
+      return true;
+    }
   }
   return false;
 }
@@ -80,7 +121,9 @@ InfeasibilityCheck checkInfeasibility(cpx_env* env, ClpSimplex* model) {
   }
   copy = feasibilityCopy(*model, &silent);
   copy->dual();
-  if (copy->status() == 1 && provenByRay(*copy, tolerance)) return InfeasibilityCheck::kConfirmed;
+  if ((copy->status() == 1 && provenByRay(*copy, tolerance)) || rowOutOfReach(*model, tolerance)) {
+    return InfeasibilityCheck::kConfirmed;
+  }
   send(env, kLog,
        "The simplex ended primal infeasible, but neither a proof of infeasibility nor a feasible "
        "point was found: the optimizer cannot decide.\n");

@@ -444,11 +444,12 @@ void searchPlainly(const cpx_env* env, CbcModel* cbc) {
 // The status after the plain search that checks a verdict "infeasible": its own where it found
 // a solution (a search it could not finish failed, 109). Where it found none, the verdict
 // stands on numbers CBC is trusted with; elsewhere the search failed without a solution (110).
-void settlePlainVerdict(cpx_env* env, const ProblemData& d, bool feasible, int* stat) {
+void settlePlainVerdict(cpx_env* env, const ProblemData& d, const EntryRange& entries,
+                        bool feasible, int* stat) {
   if (feasible) {
     send(env, kLog, "The plain search found an integer solution: the problem is feasible.\n");
     if (*stat != CPXMIP_OPTIMAL && *stat != CPXMIP_OPTIMAL_TOL) *stat = CPXMIP_FAIL_FEAS;
-  } else if (infeasibilityTrusted(d)) {
+  } else if (infeasibilityTrusted(d, entries.leastKept, entries.greatest)) {
     *stat = CPXMIP_INFEASIBLE;
   } else {
     send(env, kLog,
@@ -592,7 +593,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // there the verdict is no proof.
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && huge) {
-    settlePlainVerdict(env, d, false, &lp->result.stat);
+    settlePlainVerdict(env, d, entries, false, &lp->result.stat);
   }
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && !huge) {
@@ -601,7 +602,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
          "verdict.\n");
     return searchTree(env, lp, SearchMode::kPlain);
   }
-  if (mode == SearchMode::kPlain) settlePlainVerdict(env, d, feasible, &lp->result.stat);
+  if (mode == SearchMode::kPlain) settlePlainVerdict(env, d, entries, feasible, &lp->result.stat);
   if (lp->result.stat == CPXMIP_INFEASIBLE && unbounded) lp->result.stat = CPXMIP_INForUNBD;
   if (lp->result.stat == CPXMIP_INForUNBD || lp->result.stat == CPXMIP_UNBOUNDED) {
     lp->result.stat = provenUnbounded(env, *lp, feasible ? cbc.bestSolution() : nullptr)

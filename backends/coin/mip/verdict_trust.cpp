@@ -15,13 +15,7 @@ bool withinMagnitude(const std::vector<double>& bounds) {
 
 }  // namespace
 
-bool infeasibilityTrusted(const ProblemData& d) {
-  double least = HUGE_VAL, greatest = 0.0;
-  for (double v : d.value) {
-    if (v == 0.0) continue;
-    least = std::min(least, std::fabs(v));
-    greatest = std::max(greatest, std::fabs(v));
-  }
+bool infeasibilityTrusted(const ProblemData& d, double least, double greatest) {
   if (greatest > kTrustedEntrySpan * least) return false;
   return withinMagnitude(d.lb) && withinMagnitude(d.ub) && withinMagnitude(d.rowLower) &&
          withinMagnitude(d.rowUpper);

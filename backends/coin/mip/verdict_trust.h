@@ -15,7 +15,8 @@ namespace cpxcoin {
 constexpr double kTrustedEntrySpan = 1e9;
 constexpr double kTrustedMagnitude = 1e9;
 
-/// True when the numbers of `d` lie within the trusted range.
-bool infeasibilityTrusted(const ProblemData& d);
+/// True when the numbers of `d` lie within the trusted range, its matrix as CBC holds it (each
+/// row and column's entries summed) having entries from `least` to `greatest` in magnitude.
+bool infeasibilityTrusted(const ProblemData& d, double least, double greatest);
 
 }  // namespace cpxcoin
