@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "backend.h"
+#include "branching_objects.h"
 #include "cbc_driver.h"
 #include "clp_model.h"
 #include "infeasibility_proof.h"
@@ -16,7 +17,6 @@
 #include "mip_module.h"
 #include "node_events.h"
 #include "output_routing.h"
-#include "branching_objects.h"
 #include "set_settlement.h"
 #include "unbounded_proof.h"
 #include "verdict_trust.h"
@@ -255,32 +255,19 @@ bool settledByRelaxation(cpx_env* env, cpx_lp* lp, OsiClpSolverInterface* solver
 // spacing of 1e-10 leaves equal) met it. Only their order means anything, so CBC gets the ranks
 // 1, 2, 3, ... in the order of the weights (equal weights in the order given), as the plug-in
 // itself numbers the members.
-void rankWeights(const ProblemData::Sos& set, std::vector<int>* members,
-                 std::vector<double>* ranks) {
-  std::vector<std::size_t> order(set.members.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return set.weights[a] < set.weights[b]; });
-  members->clear();
-  ranks->clear();
-  for (std::size_t k : order) {
-    members->push_back(set.members[k]);
-    ranks->push_back(static_cast<double>(ranks->size() + 1));
-  }
-}
-
 void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
   if (sos.empty()) return;
   cbc->findIntegers(false);
   std::vector<SetObject> sets;
   std::vector<CbcObject*> objects;
   sets.reserve(sos.size());
-  std::vector<int> members;
   std::vector<double> ranks;
   for (std::size_t s = 0; s < sos.size(); ++s) {
     const ProblemData::Sos& set = sos[s];
     if (!set.restricts()) continue;  // CBC's search asserts on empty sets
-    rankWeights(set, &members, &ranks);
+    const std::vector<int> members = inWeightOrder(set);
+    ranks.resize(members.size());
+    for (std::size_t k = 0; k < ranks.size(); ++k) ranks[k] = static_cast<double>(k + 1);
     sets.emplace_back(cbc, static_cast<int>(members.size()), members.data(), ranks.data(),
                       static_cast<int>(s), set.type);
   }
