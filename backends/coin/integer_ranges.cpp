@@ -175,6 +175,12 @@ bool termsPassPresolveLimit(const ProblemData& d) {
   };
   Ranges ranges(d);
   if (reaches(ranges)) return true;
+  // Bounds only shrink: where every column has both, the terms stay below the given ones.
+  bool unbounded = false;
+  for (int j = 0; j < d.ncols && !unbounded; ++j) {
+    unbounded = std::fabs(ranges.lower[j]) >= kInf || std::fabs(ranges.upper[j]) >= kInf;
+  }
+  if (!unbounded) return false;
   ranges.propagate(Rows(d), [](bool) { return false; });
   return reaches(ranges);
 }
