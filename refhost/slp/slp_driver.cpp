@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "curvature.h"
 #include "end_phase.h"
 #include "kkt.h"
 #include "problem_view.h"
@@ -50,6 +51,9 @@ constexpr double kLinearReach = 1e3;
 constexpr double kSmallStep = 1e-3;        // relative, of a last step before optimality
 constexpr double kScaledKktFactor = 1e3;   // the scaled residual's allowance over the tolerance
 constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproblem solutions
+// Moves along a direction of negative curvature per start: each lowers the merit function, and
+// the budget keeps a degenerate point from taking them for ever.
+constexpr int kCurvatureMoves = 8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -119,6 +123,8 @@ class Start {
   bool nudge();
   bool checkIntegers(double radiusUsed);
   bool probe(double merit, double predTol);
+  bool probeCoordinates(double merit, double predTol);
+  bool followCurvature(double merit, double predTol);
   void record(bool accepted, const char* step, double radius);
   StartEnd finish(Status status, const std::string& reason, const std::string& message);
 
@@ -138,6 +144,7 @@ class Start {
   bool moved_ = false;                // a step was taken, or the start point nudged
   bool probed_ = false;               // the probe of a first-order point was made
   int integerReach_ = 0;              // the least move of the integers in the next subproblem
+  int curvatureMoves_ = 0;            // steps along directions of negative curvature taken
   std::vector<double> checkedPoint_;  // where that subproblem last let them move
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
@@ -555,14 +562,21 @@ bool Start::checkIntegers(double radiusUsed) {
 }
 
 // The tests of a locally optimal point are of the first order: x³ at 0 and -x² at 0 pass
-// them. The first time a start would end there, each nonlinear continuous variable is moved on
-// its own by a short step (1e-3 of its scale) each way within its bounds; the move that lowers
-// the merit function most, above its rounding, is taken and the run goes on (once per start:
-// at a degenerate point such moves can shave the violation's last digits for ever). A row the
-// move leaves costs the penalty, so this finds maxima and inflections along the variables that
-// the rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// them, and so does a saddle of the objective on the rows. Before a start ends there, moves
+// along single variables and a direction of negative curvature on the rows get their chance
+// to lower the merit function; true when one did and the run goes on.
 bool Start::probe(double merit, double predTol) {
+  return probeCoordinates(merit, predTol) || followCurvature(merit, predTol);
+}
+
+// The first time a start would end at a first-order point, each nonlinear continuous variable
+// is moved on its own by a short step (1e-3 of its scale) each way within its bounds; the move
+// that lowers the merit function most, above its rounding, is taken (once per start: at a
+// degenerate point such moves can shave the violation's last digits for ever). A row the move
+// leaves costs the penalty, so this finds maxima and inflections along the variables that the
+// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
+// evaluations.
+bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
   if (probed_ || n > kMaxEndPhaseSize) return false;
@@ -589,6 +603,70 @@ bool Start::probe(double merit, double predTol) {
     }
   }
   return !best.empty() && accept(best);
+}
+
+// A saddle that the rows' own steps reach passes every first-order test, and moves along
+// single variables leave the rows. The Hessian of the Lagrangian on the null space of the
+// active rows' and bounds' gradients tells: a direction of negative curvature there is
+// followed, each way and at relative lengths from 1 down to 1e-4, each trial also with the
+// least correction that puts the active rows back on their bounds (the rows curve too); the
+// point of lowest merit below this one's, above its rounding, is taken and the run goes on.
+// Guarded rows (linear, without elastic variables) must stay satisfied. Dense models only.
+bool Start::followCurvature(double merit, double predTol) {
+  if (curvatureMoves_ >= kCurvatureMoves || !cur_.hasDerivatives) return false;
+  NegativeCurvature nc;
+  if (!nc.find(view_, cur_, lambda_, std::max(kActiveTolerance, s_.feasibilityTol),
+               kMaxEndPhaseSize)) {
+    return false;
+  }
+  const int n = view_.numVariables();
+  std::vector<double> best;
+  double bestMerit = merit - predTol, bestLength = 0.0;
+  std::string error;
+  const auto keepsGuarded = [&](const Evaluation& t) {
+    for (int i = 0; i < view_.numRows(); ++i) {
+      if (guarded_[i] && view_.violation(i, t.rows[i]) > view_.violation(i, cur_.rows[i]) &&
+          view_.violation(i, t.rows[i]) > 1e-3 * s_.feasibilityTol) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto consider = [&](const std::vector<double>& x, double length) {
+    Evaluation trial;
+    if (!view_.evaluate(x, false, trial, error) || !keepsGuarded(trial)) return false;
+    const double m = view_.merit(trial, penalty_);
+    if (m < bestMerit) {
+      bestMerit = m;
+      best = x;
+      bestLength = length;
+    }
+    return true;
+  };
+  for (double length = 1.0; length >= 1e-4; length *= 0.1) {
+    for (const double sign : {1.0, -1.0}) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = cur_.x[j] + sign * length * nc.direction()[j];
+      x = trialPoint(x);
+      Evaluation trial;
+      if (!view_.evaluate(x, false, trial, error)) continue;
+      consider(x, length);
+      const std::vector<double> c = nc.correction(view_, trial);
+      std::vector<double> xc(n);
+      for (int j = 0; j < n; ++j) xc[j] = x[j] + c[j];
+      consider(trialPoint(xc), length);
+    }
+    // The longest length that gains is the one to take: shorter ones gain less along a
+    // direction of negative curvature.
+    if (!best.empty()) break;
+  }
+  if (best.empty() || !accept(best)) return false;
+  ++curvatureMoves_;
+  // The subproblems go on from there at the length that served.
+  radius_ = std::max(radius_, bestLength);
+  eqpRadius_ = std::max(eqpRadius_, bestLength);
+  polishes_ = 0;
+  return true;
 }
 
 // One major iteration; false when the start ends (with `end` filled).
