@@ -231,6 +231,8 @@ int solveResultNumber(const slp::Result& result, double feasibilityTol) {
     case slp::Status::kLimit:
       if (result.reason == "time") return feasible ? 402 : 472;
       if (result.reason == "iterations") return feasible ? 403 : 473;
+      // A run off to infinity at feasible points while the objective levels off.
+      if (result.reason == "run-off") return 410;
       return feasible ? 400 : 470;
     case slp::Status::kFailed:
       break;

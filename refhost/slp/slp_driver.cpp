@@ -46,6 +46,9 @@ constexpr double kUnbounded = 1e10;
 // gets there long before x passes kUnbounded, and its subproblems soon leave the optimizer's
 // range).
 constexpr double kUnboundedObjective = 1e20;
+// Of the objective's fall over the tenfold growth of the largest variable before: a fall that
+// keeps this much of it from one tenfold to the next is a run to minus infinity.
+constexpr double kSteadyFall = 0.999;
 // How much further than the radius a linear variable may move once every variable is confined.
 constexpr double kLinearReach = 1e3;
 constexpr double kSmallStep = 1e-3;        // relative, of a last step before optimality
@@ -120,11 +123,14 @@ class Start {
                       std::vector<double>& chosenLambda);
   void measureKkt(const std::vector<std::vector<double>>& candidates);
   bool accept(const std::vector<double>& x);
+  void noteSize();
   bool nudge();
   bool checkIntegers(double radiusUsed);
   bool probe(double merit, double predTol);
   bool probeCoordinates(double merit, double predTol);
   bool followCurvature(double merit, double predTol);
+  double objectiveAtSize(double level) const;
+  StartEnd runOff(double largest);
   void record(bool accepted, const char* step, double radius);
   StartEnd finish(Status status, const std::string& reason, const std::string& message);
 
@@ -141,10 +147,13 @@ class Start {
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
-  bool moved_ = false;                // a step was taken, or the start point nudged
-  bool probed_ = false;               // the probe of a first-order point was made
-  int integerReach_ = 0;              // the least move of the integers in the next subproblem
-  int curvatureMoves_ = 0;            // steps along directions of negative curvature taken
+  bool moved_ = false;      // a step was taken, or the start point nudged
+  bool probed_ = false;     // the probe of a first-order point was made
+  int integerReach_ = 0;    // the least move of the integers in the next subproblem
+  int curvatureMoves_ = 0;  // steps along directions of negative curvature taken
+  // At feasible points, in order: the decimal logarithm of the largest variable's size (at
+  // least 0) and the objective.
+  std::vector<std::pair<double, double>> sizes_;
   std::vector<double> checkedPoint_;  // where that subproblem last let them move
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
@@ -196,6 +205,7 @@ bool Start::begin(StartEnd& end) {
     for (double g : cur_.gradient) gradient = std::max(gradient, std::fabs(g));
     penalty_ = s_.penalty > 0.0 ? s_.penalty : std::max(1.0, 10.0 * gradient);
     radius_ = eqpRadius_ = rec_.radius;
+    noteSize();
     lower_.assign(view_.numVariables(), 0.0);
     upper_.assign(view_.numVariables(), 0.0);
     return true;
@@ -414,7 +424,15 @@ bool Start::accept(const std::vector<double>& x) {
   std::string error;
   if (!sub_->moveTo(x, e, error)) return false;
   cur_ = std::move(e);
+  noteSize();
   return true;
+}
+
+void Start::noteSize() {
+  if (cur_.violationMax > s_.feasibilityTol) return;
+  double largest = 1.0;
+  for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
+  sizes_.emplace_back(std::log10(largest), cur_.phi);
 }
 
 void Start::record(bool accepted, const char* step, double radius) {
@@ -519,24 +537,79 @@ bool Start::tinyNewtonStep(const EqualityStep& q, double merit, double predTol,
 // A start point where the first subproblem predicts nothing may be one where the functions'
 // gradients vanish (x² or x y at 0, where variables without a start value begin): a maximum
 // or a saddle of the objective or of the violation as often as a minimum. Once per start,
-// before any step, the nonlinear variables move by 1e-4 of their scale, in alternating
-// directions so that a symmetric start leaves its line of symmetry, and the run goes on; at a
-// minimum it comes back. False when nothing moved.
+// before any step, the nonlinear continuous variables move by 1e-4 of their scale, in
+// alternating directions so that a symmetric start leaves its line of symmetry, and the run
+// goes on; at a minimum it comes back. The nonlinear integer variables cannot move by less
+// than 1, and their linearization says nothing there either (x y >= 1 over binaries at 0):
+// moves by 1 within their bounds (all up, all down, alternating, and one at a time) are
+// tried, and the one of least merit is taken with the continuous move when it lowers the
+// merit function. False when nothing moved.
 bool Start::nudge() {
   if (moved_) return false;
   moved_ = true;
   const auto& vars = view_.variables();
+  const int n = view_.numVariables();
   std::vector<double> x = cur_.x;
+  std::vector<int> integers;
   int moving = 0;
-  for (int j = 0; j < view_.numVariables(); ++j) {
+  for (int j = 0; j < n; ++j) {
     const double lo = vars[j].lower, hi = vars[j].upper;
-    if (!vars[j].nonlinear || lo == hi || view_.isInteger(j)) continue;
+    if (!vars[j].nonlinear || lo == hi) continue;
+    if (view_.isInteger(j)) {
+      integers.push_back(j);
+      continue;
+    }
     const double step = (moving++ % 2 == 0 ? 1e-4 : -1e-4) * scaleOf(x[j]);
     const bool blocked =
         (finiteBound(hi) && x[j] + step > hi) || (finiteBound(lo) && x[j] + step < lo);
     x[j] = blocked ? x[j] - step : x[j] + step;
     if (finiteBound(lo)) x[j] = std::max(x[j], lo);
     if (finiteBound(hi)) x[j] = std::min(x[j], hi);
+  }
+  if (!integers.empty()) {
+    std::vector<double> best;
+    double bestMerit = view_.merit(cur_, penalty_);
+    bestMerit -= 1e-13 * scaleOf(bestMerit);
+    std::string error;
+    // +1 or -1 per integer, turned round where a bound blocks it; 0 leaves it.
+    const auto tryMoves = [&](const std::vector<int>& signs) {
+      std::vector<double> y = x;
+      for (std::size_t k = 0; k < integers.size(); ++k) {
+        const int j = integers[k];
+        const double lo = vars[j].lower, hi = vars[j].upper;
+        double step = signs[k];
+        if ((finiteBound(hi) && y[j] + step > hi) || (finiteBound(lo) && y[j] + step < lo)) {
+          step = -step;
+        }
+        if ((finiteBound(hi) && y[j] + step > hi) || (finiteBound(lo) && y[j] + step < lo)) {
+          continue;
+        }
+        y[j] += step;
+      }
+      Evaluation trial;
+      if (y == x || !view_.evaluate(y, false, trial, error)) return;
+      const double m = view_.merit(trial, penalty_);
+      if (m < bestMerit) {
+        bestMerit = m;
+        best = std::move(y);
+      }
+    };
+    const int count = static_cast<int>(integers.size());
+    std::vector<int> signs(count);
+    for (const int pattern : {1, -1, 0}) {
+      for (int k = 0; k < count; ++k) signs[k] = pattern != 0 ? pattern : (k % 2 == 0 ? 1 : -1);
+      tryMoves(signs);
+    }
+    if (count <= kMaxEndPhaseSize) {
+      for (int k = 0; k < count; ++k) {
+        for (const int sign : {1, -1}) {
+          std::fill(signs.begin(), signs.end(), 0);
+          signs[k] = sign;
+          tryMoves(signs);
+        }
+      }
+    }
+    if (!best.empty()) x = std::move(best);
   }
   return x != cur_.x && accept(x);
 }
@@ -842,22 +915,55 @@ bool Start::iterate(StartEnd& end) {
       end = finish(Status::kLocallyOptimal, "", "");
       return false;
     }
-    double largest = 0.0;
-    for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
-    if (largest >= kUnbounded && cur_.phi < previousPhi) {
-      end = finish(Status::kUnbounded, "",
-                   "a variable passed " + shortNumber(kUnbounded) +
-                       " at feasible points of a falling objective");
-      return false;
-    }
     if (cur_.phi <= -kUnboundedObjective && cur_.phi < previousPhi) {
       end = finish(Status::kUnbounded, "",
                    "the objective passed " + shortNumber(kUnboundedObjective) +
                        " in size at feasible points, still falling");
       return false;
     }
+    double largest = 0.0;
+    for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
+    if (largest >= kUnbounded && cur_.phi < previousPhi) {
+      end = runOff(largest);
+      return false;
+    }
   }
   return true;
+}
+
+// The objective where the largest variable first reached 10^level at a feasible point,
+// interpolated in the logarithm of that size; NaN when the run began beyond it.
+double Start::objectiveAtSize(double level) const {
+  for (std::size_t k = 1; k < sizes_.size(); ++k) {
+    const double a = sizes_[k - 1].first, b = sizes_[k].first;
+    if (a < level && b >= level) {
+      const double fa = sizes_[k - 1].second, fb = sizes_[k].second;
+      return fa + (fb - fa) * (level - a) / (b - a);
+    }
+  }
+  return kNaN;
+}
+
+// A variable passed kUnbounded at feasible points of a falling objective. The objective falls
+// without bound when it falls by as much over the last tenfold growth of the largest variable
+// as over the one before (-x by ten times more, -log x by as much); when the fall shrinks (1/x,
+// by ten times) it levels off, and the run has found no least value but no run to minus
+// infinity either.
+StartEnd Start::runOff(double largest) {
+  const double level = std::log10(largest);
+  const double before = objectiveAtSize(level - 2.0) - objectiveAtSize(level - 1.0);
+  const double last = objectiveAtSize(level - 1.0) - cur_.phi;
+  if (std::isnan(before) || std::isnan(last) || (last > 0.0 && last >= kSteadyFall * before)) {
+    return finish(Status::kUnbounded, "",
+                  "a variable passed " + shortNumber(kUnbounded) +
+                      " at feasible points of a falling objective");
+  }
+  return finish(Status::kLimit, "run-off",
+                "a variable passed " + shortNumber(kUnbounded) +
+                    " at feasible points while the objective levelled off: it fell by " +
+                    shortNumber(last) + " over the last tenfold growth of the largest variable, " +
+                    shortNumber(before) +
+                    " over the one before; the objective has no least value along this run");
 }
 
 StartEnd Start::go() {

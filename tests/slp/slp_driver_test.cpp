@@ -200,8 +200,7 @@ TEST(Endings, AnIntegerRunOffIsNoOptimum) {
 // nonlinear in the objective.
 TEST(Endings, FixedIntegersAreNoOptimumWhileOneStepOfThemImproves) {
   auto p = testproblem::make(
-      "fixed too soon",
-      {var("x", -2, 2, 0.9), var("y", -kInfinity, kInfinity, 0, RT_VAR_INTEGER)},
+      "fixed too soon", {var("x", -2, 2, 0.9), var("y", -kInfinity, kInfinity, 0, RT_VAR_INTEGER)},
       {row("square", -kInfinity, 1)}, false,
       [](const auto& x) { return 1e-3 * x[0] * x[0] * x[0] - x[1]; },
       [](const auto& x, auto& g) { g[0] = x[0] * x[0]; });
@@ -260,6 +259,48 @@ TEST(Endings, AStartWhereTheGradientsVanishIsNoEnding) {
         [](const auto& x, auto& g) { g[0] = x[0] * x[0] + x[1] * x[1]; });
     slptest::Plugin plugin;
     expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -0.5);
+  }
+  {
+    // min -x y over binaries from (0, 0): the gradients vanish, and only a move of the
+    // integers by 1 shows that (1, 1) is better.
+    auto p = testproblem::make(
+        "binary hill",
+        {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", -1, 1, 0)},
+        {row("ball", -kInfinity, 1)}, false,
+        [](const auto& x) { return -x[0] * x[1] + x[2] * x[2]; },
+        [](const auto& x, auto& g) { g[0] = x[2] * x[2]; });
+    slptest::Plugin plugin;
+    expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -1.0);
+  }
+}
+
+// A variable that runs off at feasible points is a run to minus infinity only while the
+// objective keeps falling: 1/x and x^-0.1 level off (their fall shrinks with each tenfold of
+// x), -log x does not.
+template <class Objective>
+Result runningOff(const char* name, Objective objective) {
+  auto p = testproblem::make(
+      name, {var("x", 1e-3, kInfinity, 1)}, {}, false,
+      [objective](const auto& x) { return objective(x[0]); }, [](const auto&, auto&) {});
+  slptest::Plugin plugin(name);
+  return refhost::slp::solve(*p, plugin.solver, oneStart());
+}
+
+TEST(Endings, AnObjectiveThatLevelsOffIsNoRunToMinusInfinity) {
+  using std::log;
+  using std::pow;
+  const Result cases[] = {runningOff("reciprocal", [](const auto& x) { return 1 / x; }),
+                          runningOff("root", [](const auto& x) { return pow(x, -0.1); }),
+                          runningOff("log", [](const auto& x) { return -log(x); })};
+  const Status expected[] = {Status::kLimit, Status::kLimit, Status::kUnbounded};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const Result& r = cases[k];
+    EXPECT_EQ(r.status, expected[k]) << r.message;
+    EXPECT_GE(r.x[0], 1e10);
+    if (expected[k] == Status::kLimit) {
+      EXPECT_EQ(r.reason, "run-off") << r.message;
+    }
   }
 }
 

@@ -160,6 +160,29 @@ TEST(SlpHost, AnInfeasibleLinearizationEndsTheRunWithItsReport) {
   EXPECT_EQ(elastic.exitCode, 0) << elastic.err;
 }
 
+// First-order points that are none, from one start: the saddle on the plane that the first
+// step reaches, and the product of binaries at 0 (whose gradients vanish there). Each ends at
+// its model's optimum instead.
+TEST(SlpHost, FirstOrderPointsThatAreNoOptimaDoNotEndTheRun) {
+  struct Case {
+    const char* model;
+    double optimum;
+  } cases[] = {{"row_saddle", -9.0}, {"binary_product", 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const std::string dir = e2e::freshDir(c.model);
+    const e2e::Run r = e2e::run(withPlugin({"-q", "--logdir", "logs", "--starts", "1", "--result",
+                                            "r.json", testModel(c.model)}),
+                                dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string json = e2e::readFile(dir + "/r.json");
+    EXPECT_EQ(e2e::jsonString(json, "status"), "locally optimal") << json;
+    double objective = 0;
+    ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
+    EXPECT_NEAR(objective, c.optimum, 1e-6);
+  }
+}
+
 TEST(SlpHost, TheTimeLimitEndsTheRunAtALimit) {
   const std::string dir = e2e::freshDir("time");
   const e2e::Run r = e2e::run(withPlugin({"--logdir", "logs", "--result", "r.json", "--time-limit",
@@ -302,6 +325,12 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // the first subproblem was unbounded and every variable confined, the run stopped where
       // the box ended and was called locally optimal.
       {"defined_runoff", {}, 300, 399, ": unbounded"},
+      // 1/x on x >= 0 has no minimizer: x runs off while the objective levels off at 0.
+      {"reciprocal",
+       {"starts=1"},
+       410,
+       410,
+       ": limit (a variable passed 1e+10 at feasible points while the objective levelled off"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
