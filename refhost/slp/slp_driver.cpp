@@ -161,7 +161,9 @@ class Start {
 
 StartEnd Start::finish(Status status, const std::string& reason, const std::string& message) {
   StartEnd end;
-  end.status = status;
+  // Every feasible point of a problem without an objective is a solution.
+  end.status =
+      status == Status::kLocallyOptimal && view_.feasibilityOnly() ? Status::kFeasible : status;
   end.reason = reason;
   end.message = message;
   end.hasPoint = !cur_.x.empty();
@@ -969,11 +971,21 @@ StartEnd Start::runOff(double largest) {
 StartEnd Start::go() {
   StartEnd end;
   if (!begin(end)) return end;
+  // Without an objective any point within the tolerance is a solution, the start point too;
+  // the multipliers of a constant objective are 0.
+  const auto solved = [&] {
+    if (!view_.feasibilityOnly() || cur_.violationMax > s_.feasibilityTol) return false;
+    lambda_.assign(view_.numRows(), 0.0);
+    kkt_ = 0.0;
+    return true;
+  };
   for (major_ = 1; major_ <= s_.maxMajor; ++major_) {
+    if (solved()) return finish(Status::kFeasible, "", "");
     if (run_.interrupted()) return finish(Status::kStopped, "interrupted", "stopped on request");
     if (run_.outOfTime()) return finish(Status::kLimit, "time", "the time limit ended the run");
     if (!iterate(end)) return end;
   }
+  if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
                 "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
@@ -1099,10 +1111,13 @@ Result solve(NonlinearProblem& problem, RTMILSolver& solver, const Settings& set
       cut.message = end.message;
       wasCut = true;
     }
+    const bool solved = end.status == Status::kFeasible;
     if (result.bestStart == 0 || better(end, best, settings.feasibilityTol)) {
       best = std::move(end);
       result.bestStart = s;
     }
+    // No start finds a better point of a feasibility problem.
+    if (solved) break;
     if (result.starts.back().status == Status::kStopped ||
         (result.starts.back().status == Status::kLimit && run.outOfTime())) {
       break;

@@ -304,6 +304,36 @@ TEST(Endings, AnObjectiveThatLevelsOffIsNoRunToMinusInfinity) {
   }
 }
 
+// Without an objective (none in the model, or none chosen) any point within the rows and
+// bounds is a solution: the run ends at the first one, the start itself when it is one, and
+// no further start can do better.
+TEST(Endings, AProblemWithoutAnObjectiveEndsAtItsFirstFeasiblePoint) {
+  struct Case {
+    const char* what;
+    double x0, y0;
+    int majors;  // at most
+  } cases[] = {{"from the centre of the circle", 0, 0, 20}, {"from a point on it", 0.6, 0.8, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = testproblem::make(
+        "feasibility", {var("x", -2, 2, c.x0), var("y", -2, 2, c.y0)},
+        {row("circle", 1, 1), row("half", -kInfinity, 0.9)}, false, [](const auto&) { return 0.0; },
+        [](const auto& x, auto& g) {
+          g[0] = x[0] * x[0] + x[1] * x[1];
+          g[1] = x[1];
+        });
+    slptest::Plugin plugin;
+    const Result r = refhost::slp::solve(*p, plugin.solver, {});
+    EXPECT_EQ(r.status, Status::kFeasible) << r.message;
+    EXPECT_EQ(std::string(refhost::slp::statusWord(r.status)), "feasible");
+    EXPECT_LE(r.violation, 1e-6);
+    EXPECT_NEAR(r.rowValues[0], 1.0, 1e-6);
+    EXPECT_EQ(r.starts.size(), 1u);
+    EXPECT_LE(r.majors, c.majors);
+    EXPECT_EQ(r.multipliers, std::vector<double>(2, 0.0));
+  }
+}
+
 // x² = 1 from x = 0.1 with a radius of 1: no step within the trust region satisfies the
 // linearization 0.01 + 0.2 d = 1.
 auto farEquation() {
