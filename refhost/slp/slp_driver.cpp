@@ -707,33 +707,30 @@ bool Start::followCurvature(double merit, double predTol) {
     }
     return true;
   };
-  const auto consider = [&](const std::vector<double>& x, double length) {
-    Evaluation trial;
-    if (!view_.evaluate(x, false, trial, error) || !keepsGuarded(trial)) return false;
+  const auto consider = [&](const std::vector<double>& x, const Evaluation& trial, double length) {
     const double m = view_.merit(trial, penalty_);
-    if (m < bestMerit) {
+    if (m < bestMerit && keepsGuarded(trial)) {
       bestMerit = m;
       best = x;
       bestLength = length;
     }
-    return true;
   };
-  for (double length = 1.0; length >= 1e-4; length *= 0.1) {
+  double length = 1.0;
+  for (int tenth = 0; tenth <= 4 && best.empty(); ++tenth, length *= 0.1) {
+    // The longest length that gains is the one to take: shorter ones gain less along a
+    // direction of negative curvature.
     for (const double sign : {1.0, -1.0}) {
       std::vector<double> x(n);
       for (int j = 0; j < n; ++j) x[j] = cur_.x[j] + sign * length * nc.direction()[j];
       x = trialPoint(x);
-      Evaluation trial;
+      Evaluation trial, corrected;
       if (!view_.evaluate(x, false, trial, error)) continue;
-      consider(x, length);
-      const std::vector<double> c = nc.correction(view_, trial);
-      std::vector<double> xc(n);
-      for (int j = 0; j < n; ++j) xc[j] = x[j] + c[j];
-      consider(trialPoint(xc), length);
+      consider(x, trial, length);
+      std::vector<double> c = nc.correction(view_, trial);
+      for (int j = 0; j < n; ++j) c[j] += x[j];
+      const std::vector<double> xc = trialPoint(c);
+      if (view_.evaluate(xc, false, corrected, error)) consider(xc, corrected, length);
     }
-    // The longest length that gains is the one to take: shorter ones gain less along a
-    // direction of negative curvature.
-    if (!best.empty()) break;
   }
   if (best.empty() || !accept(best)) return false;
   ++curvatureMoves_;
