@@ -334,6 +334,24 @@ TEST(Endings, AProblemWithoutAnObjectiveEndsAtItsFirstFeasiblePoint) {
   }
 }
 
+// With a first radius of 0.5 from (0.5, 0.5) the first step lands on (1, 1), which maximizes
+// x y on the circle x² + y² = 2: a first-order point whose every coordinate move leaves the
+// circle. Along the circle the Lagrangian curves downwards; a step that way and back onto the
+// circle (a straight one pays more violation than it gains) leads to the minimum -1.
+TEST(Endings, ASaddleOnACurvedRowIsNoOptimum) {
+  auto p = testproblem::make(
+      "top of the circle", {var("x", -2, 2, 0.5), var("y", -2, 2, 0.5)}, {row("circle", 2, 2)},
+      false, [](const auto& x) { return x[0] * x[1]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[0] + x[1] * x[1]; });
+  slptest::Plugin plugin;
+  Settings s = oneStart();
+  s.trustRegion = 0.5;
+  const Result r = refhost::slp::solve(*p, plugin.solver, s);
+  ASSERT_FALSE(r.history.empty());
+  EXPECT_NEAR(r.history.front().objective, 1.0, 1e-12);  // the first step's point, (1, 1)
+  expectLocallyOptimal(r, -1.0);
+}
+
 // x² = 1 from x = 0.1 with a radius of 1: no step within the trust region satisfies the
 // linearization 0.01 + 0.2 d = 1.
 auto farEquation() {
