@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -125,6 +126,10 @@ class Start {
   bool accept(const std::vector<double>& x);
   void noteSize();
   bool nudge();
+  std::vector<double> integerMove(const std::vector<double>& x,
+                                  const std::function<double(const Evaluation&)>& measure,
+                                  double below) const;
+  bool escapeByIntegers();
   bool checkIntegers(double radiusUsed);
   bool probe(double merit, double predTol);
   bool probeCoordinates(double merit, double predTol);
@@ -154,7 +159,8 @@ class Start {
   // At feasible points, in order: the decimal logarithm of the largest variable's size (at
   // least 0) and the objective.
   std::vector<std::pair<double, double>> sizes_;
-  std::vector<double> checkedPoint_;  // where that subproblem last let them move
+  std::vector<double> checkedPoint_;       // where that subproblem last let them move
+  std::vector<double> infeasibleChecked_;  // where escapeByIntegers last looked
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
 };
@@ -552,13 +558,13 @@ bool Start::nudge() {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
   std::vector<double> x = cur_.x;
-  std::vector<int> integers;
+  bool integers = false;
   int moving = 0;
   for (int j = 0; j < n; ++j) {
     const double lo = vars[j].lower, hi = vars[j].upper;
     if (!vars[j].nonlinear || lo == hi) continue;
     if (view_.isInteger(j)) {
-      integers.push_back(j);
+      integers = true;
       continue;
     }
     const double step = (moving++ % 2 == 0 ? 1e-4 : -1e-4) * scaleOf(x[j]);
@@ -568,52 +574,84 @@ bool Start::nudge() {
     if (finiteBound(lo)) x[j] = std::max(x[j], lo);
     if (finiteBound(hi)) x[j] = std::min(x[j], hi);
   }
-  if (!integers.empty()) {
-    std::vector<double> best;
-    double bestMerit = view_.merit(cur_, penalty_);
-    bestMerit -= 1e-13 * scaleOf(bestMerit);
-    std::string error;
-    // +1 or -1 per integer, turned round where a bound blocks it; 0 leaves it.
-    const auto tryMoves = [&](const std::vector<int>& signs) {
-      std::vector<double> y = x;
-      for (std::size_t k = 0; k < integers.size(); ++k) {
-        const int j = integers[k];
-        const double lo = vars[j].lower, hi = vars[j].upper;
-        double step = signs[k];
-        if ((finiteBound(hi) && y[j] + step > hi) || (finiteBound(lo) && y[j] + step < lo)) {
-          step = -step;
-        }
-        if ((finiteBound(hi) && y[j] + step > hi) || (finiteBound(lo) && y[j] + step < lo)) {
-          continue;
-        }
-        y[j] += step;
-      }
-      Evaluation trial;
-      if (y == x || !view_.evaluate(y, false, trial, error)) return;
-      const double m = view_.merit(trial, penalty_);
-      if (m < bestMerit) {
-        bestMerit = m;
-        best = std::move(y);
-      }
-    };
-    const int count = static_cast<int>(integers.size());
-    std::vector<int> signs(count);
-    for (const int pattern : {1, -1, 0}) {
-      for (int k = 0; k < count; ++k) signs[k] = pattern != 0 ? pattern : (k % 2 == 0 ? 1 : -1);
-      tryMoves(signs);
-    }
-    if (count <= kMaxEndPhaseSize) {
-      for (int k = 0; k < count; ++k) {
-        for (const int sign : {1, -1}) {
-          std::fill(signs.begin(), signs.end(), 0);
-          signs[k] = sign;
-          tryMoves(signs);
-        }
-      }
-    }
-    if (!best.empty()) x = std::move(best);
+  if (integers) {
+    const double here = view_.merit(cur_, penalty_);
+    std::vector<double> y = integerMove(
+        x, [&](const Evaluation& t) { return view_.merit(t, penalty_); },
+        here - 1e-13 * scaleOf(here));
+    if (!y.empty()) x = std::move(y);
   }
   return x != cur_.x && accept(x);
+}
+
+// Moves of the nonlinear integer variables by 1 from x within their bounds: all up, all down,
+// alternating, and (for at most kMaxEndPhaseSize of them) each one alone each way, a move
+// that a bound blocks turned round. The point of least `measure` below `below`, or none.
+std::vector<double> Start::integerMove(const std::vector<double>& x,
+                                       const std::function<double(const Evaluation&)>& measure,
+                                       double below) const {
+  const auto& vars = view_.variables();
+  std::vector<int> integers;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (view_.isInteger(j) && vars[j].nonlinear && vars[j].lower != vars[j].upper) {
+      integers.push_back(j);
+    }
+  }
+  std::vector<double> best;
+  double least = below;
+  std::string error;
+  const auto inside = [&](int j, double value) {
+    return !(finiteBound(vars[j].upper) && value > vars[j].upper) &&
+           !(finiteBound(vars[j].lower) && value < vars[j].lower);
+  };
+  // +1 or -1 per integer; 0 leaves it.
+  const auto tryMove = [&](const std::vector<int>& signs) {
+    std::vector<double> y = x;
+    for (std::size_t k = 0; k < integers.size(); ++k) {
+      const int j = integers[k];
+      if (inside(j, y[j] + signs[k])) {
+        y[j] += signs[k];
+      } else if (inside(j, y[j] - signs[k])) {
+        y[j] -= signs[k];
+      }
+    }
+    Evaluation trial;
+    if (y == x || !view_.evaluate(y, false, trial, error)) return;
+    const double m = measure(trial);
+    if (m < least) {
+      least = m;
+      best = std::move(y);
+    }
+  };
+  const int count = static_cast<int>(integers.size());
+  std::vector<int> signs(count);
+  for (const int pattern : {1, -1, 0}) {
+    for (int k = 0; k < count; ++k) signs[k] = pattern != 0 ? pattern : (k % 2 == 0 ? 1 : -1);
+    tryMove(signs);
+  }
+  if (count <= kMaxEndPhaseSize) {
+    for (int k = 0; k < count; ++k) {
+      for (const int sign : {1, -1}) {
+        std::fill(signs.begin(), signs.end(), 0);
+        signs[k] = sign;
+        tryMove(signs);
+      }
+    }
+  }
+  return best;
+}
+
+// The feasibility subproblem linearizes the rows, and where their gradients along the
+// integers vanish (x y >= 1 over binaries at 0) it sees no move of them that helps. Before a
+// start ends infeasible, the moves of integerMove are judged on the rows themselves: one that
+// lowers the violation is taken and the run goes on (once per point).
+bool Start::escapeByIntegers() {
+  if (view_.continuous() || cur_.x == infeasibleChecked_) return false;
+  infeasibleChecked_ = cur_.x;
+  const std::vector<double> y = integerMove(
+      cur_.x, [](const Evaluation& t) { return t.violationSum; },
+      cur_.violationSum - linearTolerance());
+  return !y.empty() && accept(y);
 }
 
 // Below a radius of 1 the integers are fixed, and "no subproblem within the final trust region
@@ -794,7 +832,7 @@ bool Start::iterate(StartEnd& end) {
       }
     } else if (stationaryInfeasible) {
       record(false, "lp", radiusUsed);
-      if (nudge()) return true;
+      if (nudge() || escapeByIntegers()) return true;
       end = finish(Status::kInfeasible, "violation",
                    "no step reduces the violation here: a local minimum of the violation, "
                    "largest " +

@@ -274,6 +274,20 @@ TEST(Endings, AStartWhereTheGradientsVanishIsNoEnding) {
   }
 }
 
+// x y + z >= 1 over binaries x, y and z in [0, 0.5], from 0: the first step takes z to 0.5, and
+// there the row's gradient along x and y still vanishes, so the feasibility subproblem sees no
+// move that helps. Moving both integers by 1 satisfies the row: no local minimum of the
+// violation, and the optimum of x + y + z is 2 at (1, 1, 0).
+TEST(Endings, AnInfeasibleEndingTriesTheIntegersMovesOnTheRows) {
+  auto p = testproblem::make(
+      "binary product",
+      {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", 0, 0.5, 0)},
+      {row("product", 1, kInfinity)}, false, [](const auto& x) { return x[0] + x[1] + x[2]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[1] + x[2]; });
+  slptest::Plugin plugin;
+  expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), 2.0);
+}
+
 // A variable that runs off at feasible points is a run to minus infinity only while the
 // objective keeps falling: 1/x and x^-0.1 level off (their fall shrinks with each tenfold of
 // x), -log x does not.
