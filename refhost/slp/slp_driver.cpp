@@ -134,6 +134,7 @@ class Start {
   bool probe(double merit, double predTol);
   bool probeCoordinates(double merit, double predTol);
   bool followCurvature(double merit, double predTol);
+  bool probeIntegers(double merit, double predTol);
   double objectiveAtSize(double level) const;
   StartEnd runOff(double largest);
   void record(bool accepted, const char* step, double radius);
@@ -161,6 +162,7 @@ class Start {
   std::vector<std::pair<double, double>> sizes_;
   std::vector<double> checkedPoint_;       // where that subproblem last let them move
   std::vector<double> infeasibleChecked_;  // where escapeByIntegers last looked
+  std::vector<double> integersProbed_;     // where probeIntegers last looked
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
 };
@@ -679,7 +681,20 @@ bool Start::checkIntegers(double radiusUsed) {
 // along single variables and a direction of negative curvature on the rows get their chance
 // to lower the merit function; true when one did and the run goes on.
 bool Start::probe(double merit, double predTol) {
-  return probeCoordinates(merit, predTol) || followCurvature(merit, predTol);
+  return probeCoordinates(merit, predTol) || followCurvature(merit, predTol) ||
+         probeIntegers(merit, predTol);
+}
+
+// The subproblems see the integers through the linearization, which says nothing where the
+// gradients along them vanish (-x y over binaries at 0): before a start ends at a point, the
+// moves of integerMove are judged on the merit function, and one that lowers it is taken
+// (once per point).
+bool Start::probeIntegers(double merit, double predTol) {
+  if (view_.continuous() || cur_.x == integersProbed_) return false;
+  integersProbed_ = cur_.x;
+  const std::vector<double> y = integerMove(
+      cur_.x, [&](const Evaluation& t) { return view_.merit(t, penalty_); }, merit - predTol);
+  return !y.empty() && accept(y);
 }
 
 // The first time a start would end at a first-order point, each nonlinear continuous variable

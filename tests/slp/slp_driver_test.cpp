@@ -288,6 +288,20 @@ TEST(Endings, AnInfeasibleEndingTriesTheIntegersMovesOnTheRows) {
   expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), 2.0);
 }
 
+// min -x y + (z - 0.5)² over binaries x, y, from 0: the first step takes z to 0.5, where the
+// objective's gradient along x and y still vanishes and no subproblem sees that (1, 1) is
+// better; the moves of the integers judged on the merit function do.
+TEST(Endings, AnOptimalEndingTriesTheIntegersMovesOnTheMerit) {
+  auto p = testproblem::make(
+      "binary saddle",
+      {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", -1, 1, 0)},
+      {row("ball", -kInfinity, 1)}, false,
+      [](const auto& x) { return -x[0] * x[1] + (x[2] - 0.5) * (x[2] - 0.5); },
+      [](const auto& x, auto& g) { g[0] = x[2] * x[2]; });
+  slptest::Plugin plugin;
+  expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -1.0);
+}
+
 // A variable that runs off at feasible points is a run to minus infinity only while the
 // objective keeps falling: 1/x and x^-0.1 level off (their fall shrinks with each tenfold of
 // x), -log x does not.
