@@ -53,13 +53,13 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
 
-  LentValues lent(lp, model.get());
+  LentProblem lent(lp, model.get());
   const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, !basis);
   // Before the values go back: the second look solves the model as it stands.
   if (!stopped) infeasibilityRefuted(env, model.get());
   if (!lent.giveBack()) {
     return fail(env, kErrOptimizer,
-                "CLP changed the problem's matrix during the optimization; load it again");
+                "CLP changed the problem during the optimization; load it again");
   }
   lp->result.stat = mapLpStatus(*model, stopped);
   if (model->status() != 4) readLpResult(lp->data, *model, &lp->result);
