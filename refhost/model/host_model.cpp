@@ -6,8 +6,8 @@
 
 namespace refhost {
 
-int HostModel::addVariable(const std::string& varName, double lower, double upper, int type) {
-  varNames_.push_back(varName);
+int HostModel::addVariable(std::string_view varName, double lower, double upper, int type) {
+  varNames_.add(varName);
   values_.push_back(0.0);
   lower_.push_back(lower);
   upper_.push_back(upper);
@@ -17,8 +17,8 @@ int HostModel::addVariable(const std::string& varName, double lower, double uppe
   return numVariables() - 1;
 }
 
-int HostModel::addEquation(const std::string& eqnName, int relation, double rhs) {
-  eqnNames_.push_back(eqnName);
+int HostModel::addEquation(std::string_view eqnName, int relation, double rhs) {
+  eqnNames_.add(eqnName);
   rhs_.push_back(rhs);
   scales_.push_back(1.0);
   multipliers_.push_back(0.0);

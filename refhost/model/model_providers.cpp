@@ -15,7 +15,7 @@ rt_handle_t* recordHandles(std::vector<Record>& records, std::vector<rt_handle_t
 }
 }  // namespace
 
-void writeName(const std::string& name, int width, char* buffer) {
+void writeName(std::string_view name, int width, char* buffer) {
   if (buffer == nullptr || width <= 0) return;
   const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
   std::memcpy(buffer, name.data(), n);
@@ -33,7 +33,7 @@ rt_handle_t* ModelVars::handles() { return recordHandles(model_.varRecords(), ha
 // A name request outside 1..n gets the empty name rather than someone else's.
 void ModelVars::names(int first, int, int width, char* buffer) {
   const bool known = first >= 1 && first <= model_.numVariables();
-  writeName(known ? model_.variableName(first - 1) : std::string(), width, buffer);
+  writeName(known ? model_.variableName(first - 1) : std::string_view(), width, buffer);
 }
 
 int ModelEqns::inqNumEqns() { return model_.numEquations(); }
@@ -45,7 +45,7 @@ rt_handle_t* ModelEqns::handles() { return recordHandles(model_.eqnRecords(), ha
 
 void ModelEqns::names(int first, int, int width, char* buffer) {
   const bool known = first >= 1 && first <= model_.numEquations();
-  writeName(known ? model_.equationName(first - 1) : std::string(), width, buffer);
+  writeName(known ? model_.equationName(first - 1) : std::string_view(), width, buffer);
 }
 
 int ModelDerivs::inqNumNonzeros() { return static_cast<int>(model_.jacobianValues().size()); }

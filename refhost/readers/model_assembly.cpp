@@ -24,7 +24,7 @@ double startValue(double lower, double upper) {
 
 void addRangeSlacks(HostModel& model, const std::vector<RangedRow>& rows, NameTable& columns) {
   for (const RangedRow& r : rows) {
-    const std::string base = model.equationName(r.equation) + "_SLK";
+    const std::string base = std::string(model.equationName(r.equation)) + "_SLK";
     std::string name = base;
     for (int n = 2; !columns.insert(name).second; ++n) name = base + std::to_string(n);
     const int s = model.addVariable(name, r.lower, r.upper);

@@ -512,7 +512,7 @@ bool MpsReader::applyRow(const RowLine& p) {
     objectiveRow_ = rows_.size() - 1;
     equation_.push_back(-1);
   } else {
-    equation_.push_back(model_.addEquation(std::string(p.name), p.relation, 0.0));
+    equation_.push_back(model_.addEquation(p.name, p.relation, 0.0));
   }
   return true;
 }
@@ -565,7 +565,7 @@ bool MpsReader::applyColumn(const ColumnLine& p) {
   }
   if (p.newColumn) {
     columns_.insert(p.column);
-    currentColumn_ = model_.addVariable(std::string(p.column), 0.0, kInfinity,
+    currentColumn_ = model_.addVariable(p.column, 0.0, kInfinity,
                                         inIntegerBlock_ ? RT_VAR_INTEGER : RT_VAR_CONTINUOUS);
     columnFlags_.push_back(inIntegerBlock_ ? kMarkedInteger : 0);
   }

@@ -689,7 +689,7 @@ std::string linearNlColumns(const refhost::HostModel& model, const std::vector<i
 
 std::string linearNlRows(const refhost::HostModel& model, const std::string& objectiveName) {
   std::string text;
-  for (int i = 0; i < model.numEquations(); ++i) text += model.equationName(i) + "\n";
+  for (int i = 0; i < model.numEquations(); ++i) (text += model.equationName(i)) += "\n";
   return text + objectiveName + "\n";
 }
 

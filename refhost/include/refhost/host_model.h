@@ -3,7 +3,9 @@
 // the providers (model_providers.h) present these arrays to the plug-in.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/providers.h"
@@ -20,6 +22,26 @@ struct OrderedSet {
   std::vector<int> members;
 };
 
+/// Names one after the other in one text, each found by where it ends: a name costs its length
+/// and an offset, where a string object of its own costs 32 bytes at least (at 10^5 rows and
+/// columns, 4 MB more for the whole run).
+class NameList {
+ public:
+  void add(std::string_view name) {
+    text_.append(name);
+    ends_.push_back(text_.size());
+  }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_.at(i - 1);
+    return std::string_view(text_).substr(begin, ends_.at(i) - begin);
+  }
+  std::size_t size() const { return ends_.size(); }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
 class HostModel {
  public:
   HostModel() = default;
@@ -29,10 +51,10 @@ class HostModel {
   std::string name;
 
   /// Adds a variable and returns its position (from 0). Its value starts at 0.
-  int addVariable(const std::string& varName, double lower = 0.0, double upper = kInfinity,
+  int addVariable(std::string_view varName, double lower = 0.0, double upper = kInfinity,
                   int type = RT_VAR_CONTINUOUS);
   /// Adds the row  a·x (relation) rhs  and returns its position (from 0).
-  int addEquation(const std::string& eqnName, int relation, double rhs);
+  int addEquation(std::string_view eqnName, int relation, double rhs);
   /// Adds a term to a row and returns its position (from 0); a repeated (row, variable) pair
   /// adds up in the residual.
   int addTerm(int equation, int variable, double coefficient);
@@ -64,8 +86,8 @@ class HostModel {
   const std::vector<OrderedSet>& sets() const { return sets_; }
 
   // What the host holds per variable and equation.
-  const std::string& variableName(int j) const { return varNames_.at(j); }
-  const std::string& equationName(int i) const { return eqnNames_.at(i); }
+  std::string_view variableName(int j) const { return varNames_[j]; }
+  std::string_view equationName(int i) const { return eqnNames_[i]; }
   std::vector<double>& values() { return values_; }
   const std::vector<double>& values() const { return values_; }
   std::vector<double>& lower() { return lower_; }
@@ -103,11 +125,11 @@ class HostModel {
   bool feasible(double tolerance = 1e-6) const;
 
  private:
-  std::vector<std::string> varNames_;
+  NameList varNames_;
   std::vector<double> values_, lower_, upper_, reducedCosts_;
   std::vector<rt_var_record> varRecords_;
 
-  std::vector<std::string> eqnNames_;
+  NameList eqnNames_;
   std::vector<double> rhs_, scales_, multipliers_, residuals_;
   std::vector<rt_eqn_record> eqnRecords_;
 

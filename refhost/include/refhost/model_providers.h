@@ -3,6 +3,7 @@
 // the host never does during an iterate call.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "host/providers.h"
@@ -92,6 +93,6 @@ struct ModelProviders {
 };
 
 /// Writes `name` terminated into `buffer` of `width` characters, cut to fit.
-void writeName(const std::string& name, int width, char* buffer);
+void writeName(std::string_view name, int width, char* buffer);
 
 }  // namespace refhost
