@@ -58,19 +58,23 @@ void HostModel::evaluateResiduals() {
   }
 }
 
-void HostModel::evaluateDerivatives() {
-  // The rows are linear, so the derivatives are the terms themselves wherever the host stands:
-  // the derivative provider hands out the term arrays (a copy of them cost as much memory as
-  // the matrix the optimizer holds).
-  // The plug-in multiplies the gradient by the sense; for a maximization it hands the optimizer
-  // the negated gradient again, and so maximizes c·x.
+int HostModel::numObjectiveEntries() const {
+  return static_cast<int>(
+      std::count_if(objective_.begin(), objective_.end(), [](double c) { return c != 0.0; }));
+}
+
+// The derivative provider hands out the term arrays themselves, and the objective provider reads
+// the coefficients: a gradient copy of its own cost 12 bytes per entry for the whole run.
+// The plug-in multiplies the gradient by the sense; for a maximization it hands the optimizer
+// the negated gradient again, and so maximizes c·x.
+void HostModel::objectiveEntries(int* columns, double* gradient) const {
   const double sign = maximize_ ? -1.0 : 1.0;
-  objCols_.clear();
-  objGrad_.clear();
+  int k = 0;
   for (int j = 0; j < numVariables(); ++j) {
     if (objective_[j] == 0.0) continue;
-    objCols_.push_back(j + 1);
-    objGrad_.push_back(sign * objective_[j]);
+    if (columns != nullptr) columns[k] = j + 1;
+    if (gradient != nullptr) gradient[k] = sign * objective_[j];
+    ++k;
   }
 }
 

@@ -54,21 +54,16 @@ const int* ModelDerivs::columnIndices() { return model_.jacobianColumns().data()
 const double* ModelDerivs::values() { return model_.jacobianValues().data(); }
 
 int ModelObj::prepare(int*) { return 0; }
-int ModelObj::inqNumEntries() { return static_cast<int>(model_.objectiveColumns().size()); }
+int ModelObj::inqNumEntries() { return model_.numObjectiveEntries(); }
 
-void ModelObj::indices(int* columns) {
-  if (columns == nullptr) return;
-  const auto& cols = model_.objectiveColumns();
-  std::copy(cols.begin(), cols.end(), columns);
-}
+void ModelObj::indices(int* columns) { model_.objectiveEntries(columns, nullptr); }
 
 int ModelObj::sense() { return model_.objectiveSense(); }
 
 void ModelObj::coefficients(double* gradient, double* second, int*) {
-  const auto& grad = model_.objectiveGradient();
-  if (gradient != nullptr) std::copy(grad.begin(), grad.end(), gradient);
+  model_.objectiveEntries(nullptr, gradient);
   // The model is linear: no second-order part.
-  if (second != nullptr) std::fill(second, second + grad.size(), 0.0);
+  if (second != nullptr) std::fill(second, second + model_.numObjectiveEntries(), 0.0);
 }
 
 const OrderedSet* ModelSets::find(int set) const {

@@ -105,14 +105,18 @@ class HostModel {
   /// residual i := a_i·x - b_i at the current values.
   void evaluateResiduals();
   /// The Jacobian triplets and objective gradient at the current values (counted from 1). The
-  /// rows are linear: the triplets are the terms, with their coefficients as they stand.
-  void evaluateDerivatives();
+  /// rows and the objective are linear: the triplets are the terms and the gradient the
+  /// objective's coefficients as they stand, so nothing is computed.
+  void evaluateDerivatives() {}
   const std::vector<double>& residuals() const { return residuals_; }
   const std::vector<int>& jacobianRows() const { return termRows_; }
   const std::vector<int>& jacobianColumns() const { return termCols_; }
   const std::vector<double>& jacobianValues() const { return termVals_; }
-  const std::vector<int>& objectiveColumns() const { return objCols_; }
-  const std::vector<double>& objectiveGradient() const { return objGrad_; }
+  /// Number of variables with an objective coefficient.
+  int numObjectiveEntries() const;
+  /// Their positions counted from 1, ascending, and the gradient the plug-in takes (the sense
+  /// times the coefficient); either array may be null.
+  void objectiveEntries(int* columns, double* gradient) const;
   /// 1 minimize, -1 maximize, as the plug-in takes the sense.
   int objectiveSense() const { return maximize_ ? -1 : 1; }
 
@@ -143,9 +147,6 @@ class HostModel {
   double objectiveConstant_ = 0.0;
   std::vector<OrderedSet> sets_;
 
-  // The objective gradient of the last evaluation, in the host's numbering from 1.
-  std::vector<int> objCols_;
-  std::vector<double> objGrad_;
 };
 
 }  // namespace refhost
