@@ -1,7 +1,6 @@
 #include "refhost/model_providers.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace refhost {
 
@@ -18,7 +17,7 @@ rt_handle_t* recordHandles(std::vector<Record>& records, std::vector<rt_handle_t
 void writeName(std::string_view name, int width, char* buffer) {
   if (buffer == nullptr || width <= 0) return;
   const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
-  std::memcpy(buffer, name.data(), n);
+  name.copy(buffer, n);  // an empty view may have no data at all
   buffer[n] = '\0';
 }
 
