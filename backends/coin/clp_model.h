@@ -3,7 +3,6 @@
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
-
 #include <cstdint>
 
 #include "backend.h"

@@ -92,8 +92,8 @@ TEST_F(LoadedMatrix, BoundsAndObjectiveSurviveTheOptimizationAsLoaded) {
     SCOPED_TRACE(preind == 1 ? "presolve" : "no presolve");
     ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, preind), 0);
     cpx_lp* lp = newProblem();
-    ASSERT_EQ(CPXcopylpwnames(env_, lp, 3, 3, -1, obj, rhs, sense, beg, cnt, ind, val, lb, ub,
-                              rng, cols, rows),
+    ASSERT_EQ(CPXcopylpwnames(env_, lp, 3, 3, -1, obj, rhs, sense, beg, cnt, ind, val, lb, ub, rng,
+                              cols, rows),
               0);
     const std::string before = ::testing::TempDir() + "bounds-before.mps";
     const std::string after = ::testing::TempDir() + "bounds-after.mps";

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +25,15 @@ struct OrderedSet {
 };
 
 /// Names one after the other in one text, each found by where it ends: a name costs its length
-/// and an offset, where a string object of its own costs 32 bytes at least (at 10^5 rows and
+/// and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5 rows and
 /// columns, 4 MB more for the whole run).
 class NameList {
  public:
+  /// Throws std::length_error once the names pass 4 GB in all (their ends take 32 bits).
   void add(std::string_view name) {
+    if (name.size() > kMaxEnd - text_.size()) throw std::length_error("names beyond 4 GB in all");
     text_.append(name);
-    ends_.push_back(text_.size());
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
   }
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_.at(i - 1);
@@ -38,8 +42,9 @@ class NameList {
   std::size_t size() const { return ends_.size(); }
 
  private:
+  static constexpr std::size_t kMaxEnd = 0xffffffffu;
   std::string text_;
-  std::vector<std::size_t> ends_;
+  std::vector<std::uint32_t> ends_;
 };
 
 class HostModel {
@@ -146,7 +151,6 @@ class HostModel {
   bool maximize_ = false;
   double objectiveConstant_ = 0.0;
   std::vector<OrderedSet> sets_;
-
 };
 
 }  // namespace refhost
