@@ -12,7 +12,7 @@ int HostModel::addVariable(std::string_view varName, double lower, double upper,
   lower_.push_back(lower);
   upper_.push_back(upper);
   reducedCosts_.push_back(0.0);
-  varRecords_.push_back({type, 0});
+  varHandles_.push_back(varKinds_.handleOf(type, 0));
   objective_.push_back(0.0);
   return numVariables() - 1;
 }
@@ -23,7 +23,7 @@ int HostModel::addEquation(std::string_view eqnName, int relation, double rhs) {
   scales_.push_back(1.0);
   multipliers_.push_back(0.0);
   residuals_.push_back(0.0);
-  eqnRecords_.push_back({relation, 1});
+  eqnHandles_.push_back(eqnKinds_.handleOf(relation, 1));
   return numEquations() - 1;
 }
 
@@ -45,8 +45,9 @@ double HostModel::objectiveCoefficient(int variable) const { return objective_.a
 
 int HostModel::numIntegerVariables() const {
   int count = 0;
-  for (const auto& r : varRecords_) {
-    if (r.type == RT_VAR_INTEGER || r.type == RT_VAR_BINARY) ++count;
+  for (int j = 0; j < numVariables(); ++j) {
+    const int type = variableType(j);
+    if (type == RT_VAR_INTEGER || type == RT_VAR_BINARY) ++count;
   }
   return count;
 }
@@ -100,7 +101,7 @@ bool HostModel::feasible(double tolerance) const {
     const double x = values_[j];
     if (lower_[j] > -kInfinity && beyond(lower_[j] - x, lower_[j])) return false;
     if (upper_[j] < kInfinity && beyond(x - upper_[j], upper_[j])) return false;
-    const int type = varRecords_[j].type;
+    const int type = variableType(j);
     if ((type == RT_VAR_INTEGER || type == RT_VAR_BINARY) &&
         beyond(std::fabs(x - std::round(x)), 0.0)) {
       return false;
@@ -108,9 +109,9 @@ bool HostModel::feasible(double tolerance) const {
   }
   const std::vector<double> rows = activities();
   for (int i = 0; i < numEquations(); ++i) {
-    if (eqnRecords_[i].included == 0) continue;
+    if (!included(i)) continue;
     const double a = rows[i], b = rhs_[i];
-    switch (eqnRecords_[i].relation) {
+    switch (relation(i)) {
       case RT_EQN_EQ:
         if (beyond(std::fabs(a - b), b)) return false;
         break;

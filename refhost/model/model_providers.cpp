@@ -4,16 +4,6 @@
 
 namespace refhost {
 
-namespace {
-// A handle is the address of the host's record of the variable or equation.
-template <typename Record>
-rt_handle_t* recordHandles(std::vector<Record>& records, std::vector<rt_handle_t>& handles) {
-  handles.resize(records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) handles[k] = &records[k];
-  return handles.data();
-}
-}  // namespace
-
 void writeName(std::string_view name, int width, char* buffer) {
   if (buffer == nullptr || width <= 0) return;
   const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
@@ -27,7 +17,7 @@ const double* ModelVars::lowerBounds() { return model_.lower().data(); }
 const double* ModelVars::upperBounds() { return model_.upper().data(); }
 double* ModelVars::reducedCosts() { return model_.reducedCosts().data(); }
 
-rt_handle_t* ModelVars::handles() { return recordHandles(model_.varRecords(), handles_); }
+rt_handle_t* ModelVars::handles() { return model_.variableHandles(); }
 
 // A name request outside 1..n gets the empty name rather than someone else's.
 void ModelVars::names(int first, int, int width, char* buffer) {
@@ -40,7 +30,7 @@ const double* ModelEqns::residuals() { return model_.residuals().data(); }
 const double* ModelEqns::scales() { return model_.scales().data(); }
 double* ModelEqns::multipliers() { return model_.multipliers().data(); }
 
-rt_handle_t* ModelEqns::handles() { return recordHandles(model_.eqnRecords(), handles_); }
+rt_handle_t* ModelEqns::handles() { return model_.equationHandles(); }
 
 void ModelEqns::names(int first, int, int width, char* buffer) {
   const bool known = first >= 1 && first <= model_.numEquations();

@@ -28,7 +28,7 @@ void addRangeSlacks(HostModel& model, const std::vector<RangedRow>& rows, NameTa
     std::string name = base;
     for (int n = 2; !columns.insert(name).second; ++n) name = base + std::to_string(n);
     const int s = model.addVariable(name, r.lower, r.upper);
-    model.eqnRecords()[r.equation].relation = RT_EQN_EQ;
+    model.setRelation(r.equation, RT_EQN_EQ);
     model.setRhs(r.equation, 0.0);
     model.addTerm(r.equation, s, -1.0);
   }

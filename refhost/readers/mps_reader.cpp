@@ -632,7 +632,7 @@ bool MpsReader::applyVector(const VectorLine& p, bool ranges) {
       range_[row] = p.values[e];
     } else if (eq < 0) {
       objectiveRhs_ = p.values[e];
-    } else if (model_.eqnRecords()[eq].relation != RT_EQN_FREE) {
+    } else if (model_.relation(eq) != RT_EQN_FREE) {
       model_.setRhs(eq, p.values[e]);
     }
   }
@@ -719,15 +719,15 @@ bool MpsReader::applyBound(const BoundLine& p) {
       break;
     case BoundType::kBv:
       lower = 0.0, upper = 1.0;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kLi:
       lower = p.value;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kUi:
       upper = p.value;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kSc:
     case BoundType::kUnknown:
@@ -797,13 +797,13 @@ bool MpsReader::finish() {
     const int eq =
         row < static_cast<int>(rangeGiven_.size()) && rangeGiven_[row] != 0 ? equation_[row] : -1;
     if (eq < 0) continue;
-    int& relation = model_.eqnRecords()[eq].relation;
+    const int relation = model_.relation(eq);
     if (relation == RT_EQN_FREE) continue;  // a range on a free row changes nothing
     const double rhs = model_.rhs()[eq], r = range_[row];
     // L: [rhs - |R|, rhs]; G: [rhs, rhs + |R|]; E: [rhs, rhs + R] or [rhs + R, rhs] by R's sign.
     // An infinite range leaves the row one-sided.
     if (std::fabs(r) >= kInfinity) {
-      if (relation == RT_EQN_EQ) relation = r > 0 ? RT_EQN_GE : RT_EQN_LE;
+      if (relation == RT_EQN_EQ) model_.setRelation(eq, r > 0 ? RT_EQN_GE : RT_EQN_LE);
       continue;
     }
     double lo = rhs, hi = rhs;
@@ -811,7 +811,7 @@ bool MpsReader::finish() {
     if (relation == RT_EQN_GE) hi = rhs + std::fabs(r);
     if (relation == RT_EQN_EQ) (r > 0 ? hi : lo) = rhs + r;
     if (lo == hi) {
-      relation = RT_EQN_EQ;
+      model_.setRelation(eq, RT_EQN_EQ);
       model_.setRhs(eq, lo);
     } else {
       ranged.push_back({eq, lo, hi});

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/providers.h"
@@ -47,6 +49,20 @@ class NameList {
   std::vector<std::uint32_t> ends_;
 };
 
+/// The records the handles point at, one per kind (its two fields): a variable or equation costs
+/// its handle, where a record and a handle of its own cost twice that.
+template <typename Record>
+class RecordKinds {
+ public:
+  rt_handle_t handleOf(int first, int second) {
+    auto it = kinds_.try_emplace({first, second}, Record{first, second}).first;
+    return &it->second;
+  }
+
+ private:
+  std::map<std::pair<int, int>, Record> kinds_;  // nodes stay where they are
+};
+
 class HostModel {
  public:
   HostModel() = default;
@@ -77,9 +93,17 @@ class HostModel {
   void setObjectiveConstant(double constant) { objectiveConstant_ = constant; }
   double objectiveConstant() const { return objectiveConstant_; }
 
-  void setFixed(int variable, bool fixed) { varRecords_.at(variable).fixed = fixed ? 1 : 0; }
+  void setFixed(int variable, bool fixed) {
+    varHandles_.at(variable) = varKinds_.handleOf(variableType(variable), fixed ? 1 : 0);
+  }
+  void setVariableType(int variable, int type) {
+    varHandles_.at(variable) = varKinds_.handleOf(type, variableFixed(variable) ? 1 : 0);
+  }
   void setIncluded(int equation, bool included) {
-    eqnRecords_.at(equation).included = included ? 1 : 0;
+    eqnHandles_.at(equation) = eqnKinds_.handleOf(relation(equation), included ? 1 : 0);
+  }
+  void setRelation(int equation, int code) {
+    eqnHandles_.at(equation) = eqnKinds_.handleOf(code, included(equation) ? 1 : 0);
   }
   void setScale(int equation, double scale) { scales_.at(equation) = scale; }
 
@@ -103,8 +127,16 @@ class HostModel {
   const std::vector<double>& multipliers() const { return multipliers_; }
   std::vector<double>& scales() { return scales_; }
   const std::vector<double>& rhs() const { return rhs_; }
-  std::vector<rt_var_record>& varRecords() { return varRecords_; }
-  std::vector<rt_eqn_record>& eqnRecords() { return eqnRecords_; }
+  /// Type code (RT_VAR_...) and fixed mark of a variable; relation code (RT_EQN_...) and
+  /// inclusion of an equation.
+  int variableType(int j) const { return varRecord(j).type; }
+  bool variableFixed(int j) const { return varRecord(j).fixed != 0; }
+  int relation(int i) const { return eqnRecord(i).relation; }
+  bool included(int i) const { return eqnRecord(i).included != 0; }
+  /// One handle per variable and per equation: the address of the record of its kind, which
+  /// the wenkutils inquiries read.
+  rt_handle_t* variableHandles() { return varHandles_.data(); }
+  rt_handle_t* equationHandles() { return eqnHandles_.data(); }
   double objectiveCoefficient(int variable) const;
 
   /// residual i := a_i·x - b_i at the current values.
@@ -134,13 +166,22 @@ class HostModel {
   bool feasible(double tolerance = 1e-6) const;
 
  private:
+  const rt_var_record& varRecord(int j) const {
+    return *static_cast<const rt_var_record*>(varHandles_.at(j));
+  }
+  const rt_eqn_record& eqnRecord(int i) const {
+    return *static_cast<const rt_eqn_record*>(eqnHandles_.at(i));
+  }
+
   NameList varNames_;
   std::vector<double> values_, lower_, upper_, reducedCosts_;
-  std::vector<rt_var_record> varRecords_;
+  RecordKinds<rt_var_record> varKinds_;
+  std::vector<rt_handle_t> varHandles_;
 
   NameList eqnNames_;
   std::vector<double> rhs_, scales_, multipliers_, residuals_;
-  std::vector<rt_eqn_record> eqnRecords_;
+  RecordKinds<rt_eqn_record> eqnKinds_;
+  std::vector<rt_handle_t> eqnHandles_;
 
   // The linear terms in the order they were added, equation and variable counted from 1 (the
   // Jacobian triplets as the host hands them out).

@@ -24,7 +24,6 @@ class ModelVars : public VarProvider {
 
  private:
   HostModel& model_;
-  std::vector<rt_handle_t> handles_;
 };
 
 class ModelEqns : public EqnProvider {
@@ -39,7 +38,6 @@ class ModelEqns : public EqnProvider {
 
  private:
   HostModel& model_;
-  std::vector<rt_handle_t> handles_;
 };
 
 class ModelDerivs : public DerivProvider {
