@@ -136,6 +136,10 @@ OracleResult oracleSolve(const NlModel& model, const std::vector<double>& from,
   app->Options()->SetNumericValue("constr_viol_tol", 1e-10);
   app->Options()->SetIntegerValue("max_iter", 3000);
   app->Options()->SetStringValue("mu_strategy", "adaptive");
+  // The tolerances on the model as it stands, not on a scaled copy, and bounds not relaxed:
+  // the point must satisfy the model as the driver's does.
+  app->Options()->SetStringValue("nlp_scaling_method", "none");
+  app->Options()->SetNumericValue("bound_relax_factor", 0.0);
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     OracleResult none;
     none.status = "Ipopt did not start";

@@ -244,8 +244,9 @@ std::string classify(std::uint64_t seed, bool show, std::string* detail) {
     std::printf("\nobjective there %.10g\n", objectiveAt(m, m.known));
     if (m.family == Family::kConvex) {
       const stress::OracleResult o = bestOracle(m, {});
-      std::printf("oracle: %s, objective %.10g, x =", o.feasible ? "feasible" : "no point",
-                  o.objective);
+      std::printf("oracle: %s (%s, violation %.3g), objective %.10g, x =",
+                  o.feasible ? "feasible" : "no point", o.status.c_str(),
+                  stress::violation(m, o.x), o.objective);
       for (double v : o.x) std::printf(" %.10g", v);
       std::printf("\n");
     }
