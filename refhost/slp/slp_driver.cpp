@@ -45,6 +45,13 @@ constexpr double kUnbounded = 1e10;
 // gets there long before x passes kUnbounded, and its subproblems soon leave the optimizer's
 // range).
 constexpr double kUnboundedObjective = 1e20;
+// The optimizer takes no objective coefficient beyond this, and the plug-in multiplies a
+// variable's coefficient by its scale (a power of ten up to |x| + 1): a run off along a
+// nonlinear variable (-t^2) makes its subproblems unacceptable to the optimizer while t is
+// still far below kUnbounded. Where that happens at feasible points of an objective that is
+// still falling and already beyond kRangeObjective in size, the run is running off too.
+constexpr double kOptimizerRange = 1e15;
+constexpr double kRangeObjective = 1e10;
 // How much further than the radius a linear variable may move once every variable is confined.
 constexpr double kLinearReach = 1e3;
 constexpr double kSmallStep = 1e-3;        // relative, of a last step before optimality
@@ -105,6 +112,7 @@ class Start {
   double linearTolerance() const;
   void relaxPenalty(const LpResult& lp, double linViol);
   bool stationary() const;
+  bool outOfRange() const;
   void setBounds(double radius);
   bool trustBinds(const std::vector<double>& v) const;
   double stepNorm(const std::vector<double>& d) const;
@@ -137,11 +145,22 @@ class Start {
   bool confineAll_ = false;
   bool moved_ = false;                // a step was taken, or the start point nudged
   bool probed_ = false;               // the probe of a first-order point was made
+  bool fallingFeasible_ = false;      // the last step was taken at feasible points, downhill
   int integerReach_ = 0;              // the least move of the integers in the next subproblem
   std::vector<double> checkedPoint_;  // where that subproblem last let them move
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
 };
+
+// Whether the subproblem at the current point, reached downhill at feasible points, carries an
+// objective coefficient that the optimizer cannot take once the plug-in has scaled it.
+bool Start::outOfRange() const {
+  if (!fallingFeasible_ || !(cur_.phi <= -kRangeObjective)) return false;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (std::fabs(cur_.gradient[j]) * (std::fabs(cur_.x[j]) + 1.0) > kOptimizerRange) return true;
+  }
+  return false;
+}
 
 StartEnd Start::finish(Status status, const std::string& reason, const std::string& message) {
   StartEnd end;
@@ -268,6 +287,13 @@ Next Start::solve(LpResult& lp, StartEnd& end) {
   lp = sub_->solve(run_.solver, run_.summary);
   ++iterationLps_;
   if (lp.report.hasIterations) iterationLpIterations_ += lp.report.lpIterations;
+  if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) && outOfRange()) {
+    end = finish(Status::kUnbounded, "",
+                 "the objective passed " + shortNumber(kRangeObjective) +
+                     " in size at feasible points, still falling, where its subproblems leave "
+                     "the optimizer's range");
+    return Next::kEnd;
+  }
   switch (lp.ending) {
     case LpEnding::kSolved:
     case LpEnding::kLimit:
@@ -725,6 +751,7 @@ bool Start::iterate(StartEnd& end) {
   }
   const double previousPhi = cur_.phi;
   if (chosen.empty() || !accept(chosen)) {
+    fallingFeasible_ = false;
     record(false, eqpTried ? "eqp" : "lp", radiusUsed);
     // A polishing step that fails leaves a point that met the tolerances.
     if (polishes_ > 0 && feasible && stationary()) {
@@ -745,6 +772,7 @@ bool Start::iterate(StartEnd& end) {
   measureKkt({lp.lambda, chosenLambda});
   relaxPenalty(lp, linViol);
   record(true, kind, radiusUsed);
+  fallingFeasible_ = cur_.violationMax <= s_.feasibilityTol && cur_.phi < previousPhi;
   if (cur_.violationMax <= s_.feasibilityTol) {
     // A long last step says the iterates still travel (a run off to infinity can have
     // multipliers, and so a residual, that vanish): the next subproblem decides. So does a

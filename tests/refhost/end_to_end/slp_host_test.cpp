@@ -302,6 +302,10 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // the first subproblem was unbounded and every variable confined, the run stopped where
       // the box ended and was called locally optimal.
       {"defined_runoff", {}, 300, 399, ": unbounded"},
+      // Along -t^2 the scaled objective coefficient 2t^2 leaves the optimizer's range (1e15)
+      // while t is near 2e7, far below 1e10: every subproblem from there was refused and the
+      // run ended failed (plug-in).
+      {"square_runoff", {}, 300, 399, ": unbounded"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
