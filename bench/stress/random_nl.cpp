@@ -56,6 +56,11 @@ class Builder {
     m_.nodes[static_cast<std::size_t>(k)].var = j;
     return k;
   }
+  // The variable as the terms see it: in its own unit.
+  int unit(int j) {
+    const double s = m_.scale[static_cast<std::size_t>(j)];
+    return s == 1.0 ? var(j) : node(Node::kMul, {constant(1.0 / s), var(j)});
+  }
   int scaled(double c, int e) { return c == 1.0 ? e : node(Node::kMul, {constant(c), e}); }
   int sum(const std::vector<int>& terms) {
     if (terms.size() == 1) return terms[0];
@@ -64,14 +69,15 @@ class Builder {
   }
   // x_j + s with s making it at least `least` over the variable's bounds (a lower bound needed).
   int shifted(int j, double least) {
-    const double s = least - m_.lower[static_cast<std::size_t>(j)] + r_.uniform(0.0, 1.0);
-    return node(Node::kAdd, {var(j), constant(s)});
+    const std::size_t k = static_cast<std::size_t>(j);
+    const double s = least - m_.lower[k] / m_.scale[k] + r_.uniform(0.0, 1.0);
+    return node(Node::kAdd, {unit(j), constant(s)});
   }
   // a.x + b over one to three distinct variables, a linear form as a tree.
   int form(double b, double spread) {
     std::vector<int> terms;
     for (int j : pickVariables(r_.between(1, std::min(3, m_.n)))) {
-      terms.push_back(scaled(r_.uniform(-spread, spread), var(j)));
+      terms.push_back(scaled(r_.uniform(-spread, spread), unit(j)));
     }
     terms.push_back(constant(b));
     return sum(terms);
@@ -96,41 +102,68 @@ class Builder {
     if (candidates.empty()) return -1;
     return candidates[static_cast<std::size_t>(r_.between(0, int(candidates.size()) - 1))];
   }
+  // A continuous variable whose lower bound is 0, where log, the square root and 1/x end.
+  int edgeVariable() {
+    std::vector<int> candidates;
+    for (int j = 0; j < m_.n; ++j) {
+      const std::size_t k = static_cast<std::size_t>(j);
+      if (m_.lower[k] == 0.0 && !m_.integer[k] && m_.known[k] > 0.0) candidates.push_back(j);
+    }
+    if (candidates.empty()) return -1;
+    return candidates[static_cast<std::size_t>(r_.between(0, int(candidates.size()) - 1))];
+  }
+  // A term undefined (or of infinite slope) where an edge variable reaches 0.
+  int edgeTerm(int j, bool convex, std::vector<std::string>* features) {
+    features->push_back("domain edges");
+    const double c = convex ? r_.coefficient() : r_.signedCoefficient();
+    switch (r_.between(0, 3)) {
+      case 0:
+        return scaled(convex ? -c : c, node(Node::kLog, {unit(j)}));
+      case 1:
+        return scaled(convex ? -c : c, node(Node::kPow, {unit(j), constant(0.5)}));
+      case 2:
+        return scaled(c, node(Node::kDiv, {constant(1.0), unit(j)}));
+      default:
+        return scaled(c, node(Node::kMul, {unit(j), node(Node::kLog, {unit(j)})}));
+    }
+  }
 
   // A term of the general family; every variable is bounded.
   int generalTerm(std::vector<std::string>* features) {
     const int j = anyVariable(), k = anyVariable();
     const double c = r_.signedCoefficient();
+    const int edge = edgeVariable();
+    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, false, features);
     switch (r_.between(0, 8)) {
       case 0:
         features->push_back("products");
-        return scaled(c, node(Node::kMul, {var(j), var(k)}));
+        return scaled(c, node(Node::kMul, {unit(j), unit(k)}));
       case 1:
         features->push_back("squares");
-        return scaled(c, node(Node::kPow, {var(j), constant(2.0)}));
+        return scaled(c, node(Node::kPow, {unit(j), constant(2.0)}));
       case 2:
         features->push_back("powers");
-        return scaled(c, node(Node::kPow, {var(j), constant(3.0)}));
+        return scaled(c, node(Node::kPow, {unit(j), constant(3.0)}));
       case 3:
         features->push_back("powers");
         return scaled(c, node(Node::kPow, {shifted(j, 0.5), constant(r_.uniform(0.5, 2.5))}));
       case 4:
         features->push_back("exp");
-        return scaled(c, node(Node::kExp, {scaled(r_.uniform(-1.0, 1.0), var(j))}));
+        return scaled(c, node(Node::kExp, {scaled(r_.uniform(-1.0, 1.0), unit(j))}));
       case 5:
         features->push_back("log");
         return scaled(c, node(Node::kLog, {shifted(j, 0.5)}));
       case 6:
         features->push_back("divisions");
-        return scaled(c, node(Node::kDiv, {var(j), shifted(k, 0.5)}));
+        return scaled(c, node(Node::kDiv, {unit(j), shifted(k, 0.5)}));
       case 7: {
         features->push_back("products");
         const int l = anyVariable();
-        return scaled(c, node(Node::kMul, {node(Node::kMul, {var(j), var(k)}), var(l)}));
+        return scaled(c, node(Node::kMul, {node(Node::kMul, {unit(j), unit(k)}), unit(l)}));
       }
       default:
         features->push_back("squares");
-        return scaled(c, node(Node::kPow, {node(Node::kSub, {var(j), var(k)}), constant(2.0)}));
+        return scaled(c, node(Node::kPow, {node(Node::kSub, {unit(j), unit(k)}), constant(2.0)}));
     }
   }
 
@@ -138,6 +171,8 @@ class Builder {
   int convexTerm(std::vector<std::string>* features) {
     const double c = r_.coefficient();
     const int low = lowerBoundedVariable();
+    const int edge = edgeVariable();
+    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, true, features);
     const int pick = r_.between(0, 6);
     if (pick <= 1 || low < 0) {
       features->push_back("squares");
@@ -159,7 +194,7 @@ class Builder {
       default: {
         features->push_back("divisions");
         const int j = anyVariable();
-        return scaled(c, node(Node::kDiv, {node(Node::kPow, {var(j), constant(2.0)}),
+        return scaled(c, node(Node::kDiv, {node(Node::kPow, {unit(j), constant(2.0)}),
                                            shifted(low, 0.5)}));
       }
     }
@@ -180,8 +215,11 @@ void addLinear(Function* f, int j, double c) {
   f->linear.emplace_back(j, c);
 }
 
-void randomLinear(Random& r, int n, int count, Function* f) {
-  for (int k = 0; k < count; ++k) addLinear(f, r.between(0, n - 1), r.signedCoefficient());
+void randomLinear(Random& r, const NlModel& m, int count, Function* f) {
+  for (int k = 0; k < count; ++k) {
+    const int j = r.between(0, m.n - 1);
+    addLinear(f, j, r.signedCoefficient() / m.scale[static_cast<std::size_t>(j)]);
+  }
 }
 
 // Bounds, integrality and the known point of each variable.
@@ -199,14 +237,20 @@ void variables(Random& r, NlModel* m) {
       else if (p < 0.5) lo = -kInf;
       if (p >= 0.5 && !integer && r.chance(0.5)) lo += 0.5, hi -= 0.25;
     }
+    const bool edge = !integer && r.chance(0.2);  // a lower bound of 0 where log ends
+    if (edge) lo = 0.0, hi = hi > 0.0 ? hi : 1.0;
+    const double scale = !integer && r.chance(0.2) ? std::pow(10.0, r.between(1, 3)) : 1.0;
+    lo *= scale, hi *= scale;
     m->lower.push_back(lo);
     m->upper.push_back(hi);
     m->integer.push_back(integer);
+    m->scale.push_back(scale);
     const double a = std::isfinite(lo) ? lo : (std::isfinite(hi) ? hi - 5.0 : -5.0);
     const double b = std::isfinite(hi) ? hi : a + 10.0;
     double x = r.uniform(a, b);
     if (r.chance(0.15)) x = r.chance(0.5) ? a : b;  // on a bound
     if (integer) x = std::round(x);
+    if (edge) x = std::fmax(x, r.uniform(0.05, 1.0) * scale);  // inside the domain
     m->known.push_back(std::clamp(x, lo, hi));
   }
 }
@@ -228,14 +272,24 @@ void rowBounds(Random& r, double value, bool equality, bool convexRow, NlModel* 
   }
 }
 
+// A copy of one of the rows: the rows' gradients are then dependent wherever that one counts.
+void repeatRow(Random& r, NlModel* m) {
+  if (m->rows.empty() || !r.chance(0.1)) return;
+  const std::size_t k = static_cast<std::size_t>(r.between(0, m->m() - 1));
+  m->rows.push_back(m->rows[k]);
+  m->rowLower.push_back(m->rowLower[k]);
+  m->rowUpper.push_back(m->rowUpper[k]);
+  m->features.push_back("repeated rows");
+}
+
 void generalRows(Random& r, Builder& b, NlModel* m) {
-  const int rows = r.between(0, 4);
+  const int rows = r.between(0, m->n > 7 ? 7 : 4);
   for (int i = 0; i < rows; ++i) {
     Function f;
     std::vector<int> terms;
     for (int k = r.between(1, 3); k > 0; --k) terms.push_back(b.generalTerm(&m->features));
     f.root = b.sum(terms);
-    randomLinear(r, m->n, r.between(0, 2), &f);
+    randomLinear(r, *m, r.between(0, 2), &f);
     const bool equality = r.chance(0.3);
     if (equality) m->features.push_back("nonlinear equalities");
     m->rows.push_back(f);
@@ -245,12 +299,13 @@ void generalRows(Random& r, Builder& b, NlModel* m) {
   }
   if (r.chance(0.3)) {  // a linear row
     Function f;
-    randomLinear(r, m->n, r.between(1, 3), &f);
+    randomLinear(r, *m, r.between(1, 3), &f);
     m->rows.push_back(f);
     double value = 0.0;
     evaluate(*m, f, m->known, &value, nullptr);
     rowBounds(r, value, r.chance(0.4), false, m);
   }
+  repeatRow(r, m);
 }
 
 void convexRows(Random& r, Builder& b, NlModel* m) {
@@ -259,7 +314,7 @@ void convexRows(Random& r, Builder& b, NlModel* m) {
     std::vector<int> terms;
     for (int k = r.between(1, 2); k > 0; --k) terms.push_back(b.convexTerm(&m->features));
     f.root = b.sum(terms);
-    randomLinear(r, m->n, r.between(0, 1), &f);
+    randomLinear(r, *m, r.between(0, 1), &f);
     m->rows.push_back(f);
     double value = 0.0;
     std::vector<double> gradient;
@@ -273,7 +328,7 @@ void convexRows(Random& r, Builder& b, NlModel* m) {
   }
   for (int i = r.between(0, 2); i > 0; --i) {
     Function f;
-    randomLinear(r, m->n, r.between(1, 3), &f);
+    randomLinear(r, *m, r.between(1, 3), &f);
     m->rows.push_back(f);
     double value = 0.0;
     evaluate(*m, f, m->known, &value, nullptr);
@@ -281,13 +336,14 @@ void convexRows(Random& r, Builder& b, NlModel* m) {
     if (equality) m->features.push_back("linear equalities");
     rowBounds(r, value, equality, !equality, m);
   }
+  repeatRow(r, m);
 }
 
 void generalObjective(Random& r, Builder& b, NlModel* m) {
   std::vector<int> terms;
   for (int k = r.between(1, 4); k > 0; --k) terms.push_back(b.generalTerm(&m->features));
   m->objective.root = b.sum(terms);
-  randomLinear(r, m->n, r.between(0, 3), &m->objective);
+  randomLinear(r, *m, r.between(0, 3), &m->objective);
   m->maximize = r.chance(0.3);
 }
 
@@ -301,12 +357,12 @@ void convexObjective(Random& r, Builder& b, NlModel* m) {
     }
     m->features.push_back("free variables");
     terms.push_back(b.scaled(r.uniform(0.1, 1.0),
-                             b.node(Node::kPow, {b.node(Node::kSub, {b.var(j), b.constant(
+                             b.node(Node::kPow, {b.node(Node::kSub, {b.unit(j), b.constant(
                                                                                r.uniform(-3, 3))}),
                                                  b.constant(2.0)})));
   }
   m->objective.root = b.sum(terms);
-  randomLinear(r, m->n, r.between(0, 3), &m->objective);
+  randomLinear(r, *m, r.between(0, 3), &m->objective);
   m->objective.constant = r.chance(0.2) ? r.uniform(-10.0, 10.0) : 0.0;
   if (r.chance(0.25)) {  // maximize the negative
     m->maximize = true;
@@ -329,6 +385,7 @@ void runOff(Random& r, Builder& b, NlModel* m) {
   m->upper.push_back(kInf);
   const bool integer = r.chance(0.25);
   m->integer.push_back(integer);
+  m->scale.push_back(1.0);
   m->known.push_back(integer ? 0.0 : r.uniform(-2.0, 2.0));
   const double sign = m->maximize ? -1.0 : 1.0;  // of a fall in the model's sense
   const double c = r.coefficient();
@@ -429,6 +486,7 @@ void reorder(NlModel* m) {
   std::vector<int> place(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) place[std::size_t(order[k])] = int(k);
   m->lower = permuted(m->lower, order);
+  m->scale = permuted(m->scale, order);
   m->upper = permuted(m->upper, order);
   m->known = permuted(m->known, order);
   if (!m->start.empty()) m->start = permuted(m->start, order);
@@ -598,7 +656,7 @@ NlModel randomNlModel(std::uint64_t seed) {
   NlModel m;
   const double p = r.uniform();
   m.family = p < 0.45 ? Family::kGeneral : p < 0.85 ? Family::kConvex : Family::kUnbounded;
-  m.n = r.between(2, 7);
+  m.n = r.between(2, r.chance(0.3) ? 12 : 7);
   variables(r, &m);
   Builder b(&m, &r);
   if (m.family == Family::kConvex) {

@@ -360,7 +360,12 @@ int checkWithGjh(std::uint64_t first, int count) {
     std::vector<std::string> faults;
     double f = 0.0;
     std::vector<double> g;
-    stress::evaluate(m, m.objective, m.known, &f, &g);
+    if (!stress::evaluate(m, m.objective, m.known, &f, &g) ||
+        !(stress::violation(m, m.known) <= 1e-9)) {
+      std::printf("seed %llu: the known point is outside the model\n", (unsigned long long)seed);
+      ++bad;
+      continue;
+    }
     const std::size_t value = json.find("\"value\": ");
     const double theirs = value == std::string::npos ? NAN : std::strtod(json.c_str() + value + 9, 0);
     if (!close(f, theirs)) faults.push_back("objective " + number(f) + " vs " + number(theirs));
