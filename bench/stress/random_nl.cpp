@@ -112,28 +112,30 @@ class Builder {
     if (candidates.empty()) return -1;
     return candidates[static_cast<std::size_t>(r_.between(0, int(candidates.size()) - 1))];
   }
-  // A term undefined (or of infinite slope) where an edge variable reaches 0.
-  int edgeTerm(int j, bool convex, std::vector<std::string>* features) {
+  // A term undefined (or of infinite slope) where an edge variable reaches 0. log and 1/x run
+  // to infinity there: `bounded` +1 gives them the sign that keeps the term bounded below (an
+  // objective to minimize), -1 bounded above (one to maximize), 0 any sign (a row).
+  int edgeTerm(int j, int bounded, bool convex, std::vector<std::string>* features) {
     features->push_back("domain edges");
-    const double c = convex ? r_.coefficient() : r_.signedCoefficient();
+    const double c = r_.coefficient(), any = r_.chance(0.5) ? c : -c;
     switch (r_.between(0, 3)) {
       case 0:
-        return scaled(convex ? -c : c, node(Node::kLog, {unit(j)}));
+        return scaled(bounded == 0 ? any : -bounded * c, node(Node::kLog, {unit(j)}));
       case 1:
-        return scaled(convex ? -c : c, node(Node::kPow, {unit(j), constant(0.5)}));
+        return scaled(convex ? -c : any, node(Node::kPow, {unit(j), constant(0.5)}));
       case 2:
-        return scaled(c, node(Node::kDiv, {constant(1.0), unit(j)}));
+        return scaled(bounded == 0 ? any : bounded * c, node(Node::kDiv, {constant(1.0), unit(j)}));
       default:
-        return scaled(c, node(Node::kMul, {unit(j), node(Node::kLog, {unit(j)})}));
+        return scaled(convex ? c : any, node(Node::kMul, {unit(j), node(Node::kLog, {unit(j)})}));
     }
   }
 
-  // A term of the general family; every variable is bounded.
-  int generalTerm(std::vector<std::string>* features) {
+  // A term of the general family; every variable is bounded. `bounded` as for edgeTerm.
+  int generalTerm(std::vector<std::string>* features, int bounded = 0) {
     const int j = anyVariable(), k = anyVariable();
     const double c = r_.signedCoefficient();
     const int edge = edgeVariable();
-    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, false, features);
+    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, bounded, false, features);
     switch (r_.between(0, 8)) {
       case 0:
         features->push_back("products");
@@ -172,7 +174,7 @@ class Builder {
     const double c = r_.coefficient();
     const int low = lowerBoundedVariable();
     const int edge = edgeVariable();
-    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, true, features);
+    if (edge >= 0 && r_.chance(0.2)) return edgeTerm(edge, 1, true, features);
     const int pick = r_.between(0, 6);
     if (pick <= 1 || low < 0) {
       features->push_back("squares");
@@ -341,10 +343,13 @@ void convexRows(Random& r, Builder& b, NlModel* m) {
 
 void generalObjective(Random& r, Builder& b, NlModel* m) {
   std::vector<int> terms;
-  for (int k = r.between(1, 4); k > 0; --k) terms.push_back(b.generalTerm(&m->features));
+  m->maximize = r.chance(0.3);
+  const int bounded = m->maximize ? -1 : 1;
+  for (int k = r.between(1, 4); k > 0; --k) {
+    terms.push_back(b.generalTerm(&m->features, bounded));
+  }
   m->objective.root = b.sum(terms);
   randomLinear(r, *m, r.between(0, 3), &m->objective);
-  m->maximize = r.chance(0.3);
 }
 
 void convexObjective(Random& r, Builder& b, NlModel* m) {

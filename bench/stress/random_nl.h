@@ -4,8 +4,10 @@
 //
 //   general    sums, products, squares, powers, exp, log and divisions in the objective and the
 //              rows, equality, inequality and range rows, some integer variables; every
-//              variable bounded and every function defined on the whole box, so the model has
-//              a finite optimum and is never unbounded;
+//              variable bounded and every function defined on the whole box but where a
+//              variable with a lower bound of 0 reaches it (log, square roots, 1/x), the
+//              objective bounded there too, so the model has a finite optimum and is never
+//              unbounded;
 //   convex     a convex objective (the model's sense: a maximization is of its negative),
 //              convex inequalities (g(x) <= b), linear equalities, continuous variables, some
 //              free but a strictly convex term in each free one, so the optimum is finite and
