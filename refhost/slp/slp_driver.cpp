@@ -737,21 +737,40 @@ bool Start::iterate(StartEnd& end) {
     radius_ = std::min(kMaxRadius, 2.0 * radius_);
   }
 
+  const std::vector<double> from = cur_.x;
+  const double previousPhi = cur_.phi;
+  bool taken = !chosen.empty() && accept(chosen);
+  if (!taken && std::string(kind) != "lp" && lpRatio >= kAcceptRatio) {
+    // The end phase's point has values but no derivatives (the slope of sqrt at 0, where a
+    // bound cut its step back): the subproblem's own step, acceptable, is taken instead, or
+    // the same end-phase step comes back in every major iteration.
+    chosen = xl;
+    kind = "lp";
+    chosenLambda = lp.lambda;
+    eqpRadius_ = std::max(kMinRadius, 0.25 * eqpRadius_);  // it was doubled for that step
+    taken = accept(chosen);
+  }
   double takenNorm = 0.0;
   bool integersMoved = false;
   if (!chosen.empty()) {
-    std::vector<double> taken(n);
+    std::vector<double> step(n);
     for (int j = 0; j < n; ++j) {
-      taken[j] = chosen[j] - cur_.x[j];
-      integersMoved = integersMoved || (view_.isInteger(j) && taken[j] != 0.0);
+      step[j] = chosen[j] - from[j];
+      integersMoved = integersMoved || (view_.isInteger(j) && step[j] != 0.0);
     }
-    takenNorm = stepNorm(taken);
-    // The subproblems may go as far as the end phase went.
-    if (std::string(kind) != "lp") radius_ = std::max(radius_, takenNorm);
+    takenNorm = stepNorm(step);
   }
-  const double previousPhi = cur_.phi;
-  if (chosen.empty() || !accept(chosen)) {
+  if (taken && std::string(kind) != "lp") {
+    // The subproblems may go as far as the end phase went.
+    radius_ = std::max(radius_, takenNorm);
+  }
+  if (!taken) {
     fallingFeasible_ = false;
+    if (!chosen.empty()) {
+      // The step's values were fine, its derivatives not: rejected like any other step, or
+      // the next subproblem proposes it again.
+      radius_ = 0.5 * std::min(radiusUsed, takenNorm > 0.0 ? takenNorm : radiusUsed);
+    }
     record(false, eqpTried ? "eqp" : "lp", radiusUsed);
     // A polishing step that fails leaves a point that met the tolerances.
     if (polishes_ > 0 && feasible && stationary()) {

@@ -306,6 +306,10 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // while t is near 2e7, far below 1e10: every subproblem from there was refused and the
       // run ended failed (plug-in).
       {"square_runoff", {}, 300, 399, ": unbounded"},
+      // The infimum -10 lies where sqrt's slope is infinite (x = 0). The end phase's step there,
+      // cut back to the bound, had values but no derivatives; rejected, it came back in every
+      // major iteration, the radius never fell, and the run spent its iterations at t = 0.
+      {"edge_integer", {}, 400, 400, ", objective -9.99999999"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
