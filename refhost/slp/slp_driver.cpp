@@ -147,6 +147,7 @@ class Start {
   bool probed_ = false;               // the probe of a first-order point was made
   bool fallingFeasible_ = false;      // the last step was taken at feasible points, downhill
   int integerReach_ = 0;              // the least move of the integers in the next subproblem
+  bool integersAlone_ = false;        // the next subproblem holds the continuous variables
   std::vector<double> checkedPoint_;  // where that subproblem last let them move
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
@@ -226,7 +227,9 @@ void Start::setBounds(double radius) {
     // need not confine it. Once every variable is confined (see solve), the linear ones reach
     // kLinearReach times further, so that a model unbounded along them still runs off at
     // feasible points and is found so, rather than held where the box ends.
-    if (confineAll_ || vars[j].nonlinear) {
+    if (integerReach_ > 0 && integersAlone_ && !view_.isInteger(j)) {
+      lo = hi = x;
+    } else if (confineAll_ || vars[j].nonlinear) {
       double r = radius * scaleOf(x) * (vars[j].nonlinear ? 1.0 : kLinearReach);
       double a = x - r, b = x + r;
       if (view_.isInteger(j)) {
@@ -567,7 +570,16 @@ bool Start::nudge() {
 // either. False when there is nothing to check: no integers, this point checked already, or
 // the subproblem just solved from it let every integer move.
 bool Start::checkIntegers(double radiusUsed) {
-  if (view_.continuous() || cur_.x == checkedPoint_) return false;
+  if (view_.continuous()) return false;
+  if (cur_.x == checkedPoint_) {
+    // The check found no step to take; one whose continuous variables had to move with it may
+    // have left a function's domain (x log x at x = 0) and said nothing of the integers. A
+    // second check lets the integers alone move by 1.
+    if (integersAlone_) return false;
+    integersAlone_ = true;
+    integerReach_ = 1;
+    return true;
+  }
   const auto& vars = view_.variables();
   bool fixed = false;
   for (int j = 0; j < view_.numVariables() && !fixed; ++j) {
@@ -576,6 +588,7 @@ bool Start::checkIntegers(double radiusUsed) {
   }
   if (!fixed) return false;
   integerReach_ = 1;
+  integersAlone_ = false;
   checkedPoint_ = cur_.x;
   return true;
 }

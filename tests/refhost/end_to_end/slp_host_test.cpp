@@ -310,6 +310,11 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // cut back to the bound, had values but no derivatives; rejected, it came back in every
       // major iteration, the radius never fell, and the run spent its iterations at t = 0.
       {"edge_integer", {}, 400, 400, ", objective -9.99999999"},
+      // Unbounded along the integer t. The integers were fixed, and the one subproblem that
+      // let them move by 1 also moved x to 0, where x log x is undefined: its step rejected,
+      // the run was called locally optimal at t = 66. A model without an optimum may end
+      // unbounded or at a limit, never locally optimal.
+      {"unbounded_product", {}, 300, 499, ", objective -"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
