@@ -113,6 +113,7 @@ class Start {
   void relaxPenalty(const LpResult& lp, double linViol);
   bool stationary() const;
   bool outOfRange() const;
+  double largestCoefficient(int& column) const;
   void setBounds(double radius);
   bool trustBinds(const std::vector<double>& v) const;
   double stepNorm(const std::vector<double>& d) const;
@@ -161,6 +162,22 @@ bool Start::outOfRange() const {
     if (std::fabs(cur_.gradient[j]) * (std::fabs(cur_.x[j]) + 1.0) > kOptimizerRange) return true;
   }
   return false;
+}
+
+// The largest coefficient of the subproblem at the current point, objective or row, as the
+// plug-in scales it (by up to |x| + 1), and the variable it belongs to.
+double Start::largestCoefficient(int& column) const {
+  double largest = 0.0;
+  auto consider = [&](int j, double coefficient) {
+    const double scaled = std::fabs(coefficient) * (std::fabs(cur_.x[j]) + 1.0);
+    if (scaled > largest) largest = scaled, column = j;
+  };
+  for (int j = 0; j < view_.numVariables(); ++j) consider(j, cur_.gradient[j]);
+  const SparsePattern& pattern = view_.pattern();
+  for (int e = 0; e < pattern.entries() && e < static_cast<int>(cur_.jacobian.size()); ++e) {
+    consider(pattern.columns[e], cur_.jacobian[e]);
+  }
+  return largest;
 }
 
 StartEnd Start::finish(Status status, const std::string& reason, const std::string& message) {
@@ -295,6 +312,19 @@ Next Start::solve(LpResult& lp, StartEnd& end) {
                  "the objective passed " + shortNumber(kRangeObjective) +
                      " in size at feasible points, still falling, where its subproblems leave "
                      "the optimizer's range");
+    return Next::kEnd;
+  }
+  int column = -1;
+  if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) &&
+      largestCoefficient(column) > kOptimizerRange) {
+    // The optimizer refused the subproblem's data; a smaller radius would not change them.
+    const double largest = largestCoefficient(column);
+    end = finish(Status::kFailed, "range",
+                 "the subproblem of major iteration " + std::to_string(major_) +
+                     " has a coefficient beyond the optimizer's range of " +
+                     shortNumber(kOptimizerRange) + " once the plug-in scales it by the size of " +
+                     "its variable (" + shortNumber(largest) + ", of " +
+                     view_.variables()[column].name + " at " + shortNumber(cur_.x[column]) + ")");
     return Next::kEnd;
   }
   switch (lp.ending) {

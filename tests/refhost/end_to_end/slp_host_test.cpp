@@ -315,6 +315,10 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // the run was called locally optimal at t = 66. A model without an optimum may end
       // unbounded or at a limit, never locally optimal.
       {"unbounded_product", {}, 300, 499, ", objective -"},
+      // A linear t runs off at points that violate the rows by 0.008: t's objective
+      // coefficient, scaled by the plug-in by t's size, leaves the optimizer's range, and the
+      // run said only that the plug-in gave no solution three times.
+      {"linear_runoff", {}, 500, 599, "has a coefficient beyond the optimizer's range of 1e+15"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
