@@ -18,7 +18,6 @@
 // sent SIGQUIT first, which prints where it was, then killed.
 #include <sys/wait.h>
 
-
 #include <array>
 #include <chrono>
 #include <cmath>

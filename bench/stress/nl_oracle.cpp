@@ -33,8 +33,7 @@ class ModelNlp : public Ipopt::TNLP {
     return true;
   }
 
-  bool get_bounds_info(Index n, Number* xl, Number* xu, Index m, Number* gl,
-                       Number* gu) override {
+  bool get_bounds_info(Index n, Number* xl, Number* xu, Index m, Number* gl, Number* gu) override {
     for (Index j = 0; j < n; ++j) {
       const std::size_t k = static_cast<std::size_t>(j);
       xl[j] = lower_.empty() ? m_.lower[k] : lower_[k];
@@ -110,8 +109,8 @@ class ModelNlp : public Ipopt::TNLP {
       if (m_.integer[k]) result.x[k] = std::round(result.x[k]);
     }
     double f = 0.0;
-    result.feasible = evaluate(m_, m_.objective, result.x, &f, nullptr) &&
-                      violation(m_, result.x) <= 1e-8;
+    result.feasible =
+        evaluate(m_, m_.objective, result.x, &f, nullptr) && violation(m_, result.x) <= 1e-8;
     result.objective = f;
   }
 

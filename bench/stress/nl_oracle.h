@@ -11,7 +11,8 @@
 namespace stress {
 
 struct OracleResult {
-  bool feasible = false;  // the point satisfies the model within 1e-8 (checked here, not Ipopt's word)
+  bool feasible =
+      false;  // the point satisfies the model within 1e-8 (checked here, not Ipopt's word)
   double objective = 0.0;  // in the model's sense
   std::vector<double> x;
   std::string status;  // Ipopt's

@@ -196,8 +196,8 @@ class Builder {
       default: {
         features->push_back("divisions");
         const int j = anyVariable();
-        return scaled(c, node(Node::kDiv, {node(Node::kPow, {unit(j), constant(2.0)}),
-                                           shifted(low, 0.5)}));
+        return scaled(
+            c, node(Node::kDiv, {node(Node::kPow, {unit(j), constant(2.0)}), shifted(low, 0.5)}));
       }
     }
   }
@@ -234,9 +234,12 @@ void variables(Random& r, NlModel* m) {
     if (integer && r.chance(0.4)) lo = 0.0, hi = 1.0;
     if (convex) {
       const double p = r.uniform();
-      if (p < 0.25) lo = -kInf, hi = kInf;
-      else if (p < 0.4) hi = kInf;
-      else if (p < 0.5) lo = -kInf;
+      if (p < 0.25)
+        lo = -kInf, hi = kInf;
+      else if (p < 0.4)
+        hi = kInf;
+      else if (p < 0.5)
+        lo = -kInf;
       if (p >= 0.5 && !integer && r.chance(0.5)) lo += 0.5, hi -= 0.25;
     }
     const bool edge = !integer && r.chance(0.2);  // a lower bound of 0 where log ends
@@ -361,10 +364,10 @@ void convexObjective(Random& r, Builder& b, NlModel* m) {
       continue;
     }
     m->features.push_back("free variables");
-    terms.push_back(b.scaled(r.uniform(0.1, 1.0),
-                             b.node(Node::kPow, {b.node(Node::kSub, {b.unit(j), b.constant(
-                                                                               r.uniform(-3, 3))}),
-                                                 b.constant(2.0)})));
+    terms.push_back(b.scaled(
+        r.uniform(0.1, 1.0),
+        b.node(Node::kPow,
+               {b.node(Node::kSub, {b.unit(j), b.constant(r.uniform(-3, 3))}), b.constant(2.0)})));
   }
   m->objective.root = b.sum(terms);
   randomLinear(r, *m, r.between(0, 3), &m->objective);
@@ -409,8 +412,8 @@ void runOff(Random& r, Builder& b, NlModel* m) {
       m->features.push_back("product run-off");
       const int j = b.lowerBoundedVariable();
       m->objective.root = b.node(
-          Node::kAdd,
-          {m->objective.root, b.scaled(-sign * c, b.node(Node::kMul, {b.var(t), b.shifted(j, 0.5)}))});
+          Node::kAdd, {m->objective.root,
+                       b.scaled(-sign * c, b.node(Node::kMul, {b.var(t), b.shifted(j, 0.5)}))});
       break;
     }
   }
@@ -680,8 +683,9 @@ NlModel randomNlModel(std::uint64_t seed) {
   }
   if (m.maximize) m.features.push_back("maximize");
   start(r, &m);
-  m.features.push_back(m.startIsKnown ? "start at the known point"
-                       : m.start.empty() ? "no start" : "random start");
+  m.features.push_back(m.startIsKnown    ? "start at the known point"
+                       : m.start.empty() ? "no start"
+                                         : "random start");
   std::sort(m.features.begin(), m.features.end());
   m.features.erase(std::unique(m.features.begin(), m.features.end()), m.features.end());
   reorder(&m);
@@ -755,9 +759,9 @@ std::string nlText(const NlModel& m, const std::string& title) {
                 " %zu %zu\t# nonzeros in Jacobian, gradients\n"
                 " 0 0\t# max name lengths: constraints, variables\n"
                 " 0 0 0 0 0\t# common exprs: b,c,o,c1,o1\n",
-                title.c_str(), m.n, m.m(), ranges, equalities, nlc,
-                m.objective.root >= 0 ? 1 : 0, nlvc, nlvo, nlvb, count[7], count[8], count[1],
-                count[3], count[5], nzc, gradient.size());
+                title.c_str(), m.n, m.m(), ranges, equalities, nlc, m.objective.root >= 0 ? 1 : 0,
+                nlvc, nlvo, nlvb, count[7], count[8], count[1], count[3], count[5], nzc,
+                gradient.size());
   std::string out = head;
   for (int i = 0; i < m.m(); ++i) {
     out += "C" + std::to_string(i) + "\n";
@@ -787,7 +791,8 @@ std::string nlText(const NlModel& m, const std::string& title) {
   }
   if (m.m() > 0) {
     out += "r\n";
-    for (int i = 0; i < m.m(); ++i) writeBound(m.rowLower[std::size_t(i)], m.rowUpper[std::size_t(i)], &out);
+    for (int i = 0; i < m.m(); ++i)
+      writeBound(m.rowLower[std::size_t(i)], m.rowUpper[std::size_t(i)], &out);
   }
   out += "b\n";
   for (int j = 0; j < m.n; ++j) writeBound(m.lower[std::size_t(j)], m.upper[std::size_t(j)], &out);

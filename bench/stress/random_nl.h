@@ -49,7 +49,7 @@ struct NlModel {
   std::vector<double> lower, upper;  // +-inf for none
   std::vector<bool> integer;
   std::vector<double> scale;  // the terms see x / scale: a variable of scale 1000 moves in 1000s
-  Function objective;  // in the model's sense
+  Function objective;         // in the model's sense
   bool maximize = false;
   std::vector<Function> rows;
   std::vector<double> rowLower, rowUpper;  // equal for an equality

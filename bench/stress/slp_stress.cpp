@@ -101,8 +101,12 @@ struct HostRun {
 };
 
 HostRun runHost(const fs::path& dir, const fs::path& model, bool show) {
-  std::vector<std::string> args = {hostBinary, "--logdir", (dir / "logs").string(), "--result",
-                                   (dir / "result.json").string(), "--solution",
+  std::vector<std::string> args = {hostBinary,
+                                   "--logdir",
+                                   (dir / "logs").string(),
+                                   "--result",
+                                   (dir / "result.json").string(),
+                                   "--solution",
                                    (dir / "solution.csv").string()};
   if (!show) args.push_back("-q");
   args.insert(args.end(), hostOptions.begin(), hostOptions.end());
@@ -245,8 +249,8 @@ std::string classify(std::uint64_t seed, bool show, std::string* detail) {
     if (m.family == Family::kConvex) {
       const stress::OracleResult o = bestOracle(m, {});
       std::printf("oracle: %s (%s, violation %.3g), objective %.10g, x =",
-                  o.feasible ? "feasible" : "no point", o.status.c_str(),
-                  stress::violation(m, o.x), o.objective);
+                  o.feasible ? "feasible" : "no point", o.status.c_str(), stress::violation(m, o.x),
+                  o.objective);
       for (double v : o.x) std::printf(" %.10g", v);
       std::printf("\n");
     }
@@ -258,8 +262,8 @@ std::string classify(std::uint64_t seed, bool show, std::string* detail) {
 }
 
 struct Tally {
-  std::map<std::string, std::array<int, 3>> classes;  // class -> runs by family
-  std::map<std::string, std::string> seeds;           // class -> first seeds
+  std::map<std::string, std::array<int, 3>> classes;    // class -> runs by family
+  std::map<std::string, std::string> seeds;             // class -> first seeds
   std::map<std::string, std::array<int, 2>> byFeature;  // runs, wrong ones
   int runs = 0;
   double seconds = 0.0, longest = 0.0;
@@ -267,8 +271,8 @@ struct Tally {
 
 bool wrong(const std::string& what) {
   return what.rfind("WRONG", 0) == 0 || what.rfind("WORSE", 0) == 0 ||
-         what.rfind("CRASH", 0) == 0 || what.rfind("HANG", 0) == 0 ||
-         what.rfind("TOOL", 0) == 0 || what.rfind("unexpected", 0) == 0;
+         what.rfind("CRASH", 0) == 0 || what.rfind("HANG", 0) == 0 || what.rfind("TOOL", 0) == 0 ||
+         what.rfind("unexpected", 0) == 0;
 }
 
 void record(Tally* t, const stress::ChildEnd& end) {
@@ -306,7 +310,8 @@ void record(Tally* t, const stress::ChildEnd& end) {
 int report(const Tally& t, std::uint64_t first) {
   std::printf("\n%d runs from seed %llu, %.1f s of runs, longest %.1f s\n", t.runs,
               static_cast<unsigned long long>(first), t.seconds, t.longest);
-  std::printf("| ending | general | convex | unbounded | first seeds |\n|---|---:|---:|---:|---|\n");
+  std::printf(
+      "| ending | general | convex | unbounded | first seeds |\n|---|---:|---:|---:|---|\n");
   int bad = 0;
   for (const auto& [what, counts] : t.classes) {
     std::printf("| %s | %d | %d | %d |%s |\n", what.c_str(), counts[0], counts[1], counts[2],
@@ -367,7 +372,8 @@ int checkWithGjh(std::uint64_t first, int count) {
       continue;
     }
     const std::size_t value = json.find("\"value\": ");
-    const double theirs = value == std::string::npos ? NAN : std::strtod(json.c_str() + value + 9, 0);
+    const double theirs =
+        value == std::string::npos ? NAN : std::strtod(json.c_str() + value + 9, 0);
     if (!close(f, theirs)) faults.push_back("objective " + number(f) + " vs " + number(theirs));
     const std::map<std::string, double> grad = jsonObject(json, "gradient");
     for (int j = 0; j < m.n; ++j) {

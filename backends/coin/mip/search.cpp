@@ -131,8 +131,8 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
     // small problems of a continuous column and a binary one.
     // The feasibility pump's small branch and bound preprocesses its problem and crunches it
     // in a resolve, which asserted the same way on a linearization's MIP of seven rows.
-    options.insert(options.end(), {"-preprocess", "off", "-greedyHeuristic", "off",
-                                   "-feasibilityPump", "off"});
+    options.insert(options.end(),
+                   {"-preprocess", "off", "-greedyHeuristic", "off", "-feasibilityPump", "off"});
   }
   if (!restrictions.preprocess || restrictions.solveNodesWhole) {
     options.insert(options.end(), {"-mipOptions", "1056"});
