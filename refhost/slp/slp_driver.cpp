@@ -625,7 +625,8 @@ bool Start::checkIntegers(double radiusUsed) {
 
 // The tests of a locally optimal point are of the first order: x³ at 0 and -x² at 0 pass
 // them. The first time a start would end there, each nonlinear continuous variable is moved on
-// its own by a short step (1e-3 of its scale) each way within its bounds; the move that lowers
+// its own by a short step (1e-3 of its scale) each way within its bounds, and each nonlinear
+// integer variable by 1; the move that lowers
 // the merit function most, above its rounding, is taken and the run goes on (once per start:
 // at a degenerate point such moves can shave the violation's last digits for ever). A row the
 // move leaves costs the penalty, so this finds maxima and inflections along the variables that
@@ -640,10 +641,12 @@ bool Start::probe(double merit, double predTol) {
   double bestMerit = merit - predTol;
   std::string error;
   for (int j = 0; j < n; ++j) {
-    if (!vars[j].nonlinear || vars[j].lower == vars[j].upper || view_.isInteger(j)) continue;
+    if (!vars[j].nonlinear || vars[j].lower == vars[j].upper) continue;
     for (const double sign : {-1.0, 1.0}) {
       std::vector<double> x = cur_.x;
-      x[j] += sign * kSmallStep * scaleOf(x[j]);
+      // An integer moves to its neighbour: the check of the integers' neighbourhood solves a
+      // linearization, which sees nothing where the gradient vanishes (-t² at t = 0).
+      x[j] += sign * (view_.isInteger(j) ? 1.0 : kSmallStep * scaleOf(x[j]));
       if ((finiteBound(vars[j].lower) && x[j] < vars[j].lower) ||
           (finiteBound(vars[j].upper) && x[j] > vars[j].upper)) {
         continue;

@@ -319,6 +319,10 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // coefficient, scaled by the plug-in by t's size, leaves the optimizer's range, and the
       // run said only that the plug-in gave no solution three times.
       {"linear_runoff", {}, 500, 599, "has a coefficient beyond the optimizer's range of 1e+15"},
+      // Unbounded along the free integer t, whose term -1.32 t^2 has no slope at t = 0: the
+      // check of the integers' neighbourhood solves a linearization and saw no gain there, and
+      // the run was called locally optimal at t = 0.
+      {"integer_square", {}, 300, 499, ", objective -"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
