@@ -55,14 +55,24 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
 
   LentValues lent(lp, model.get());
   const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, !basis);
+  // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
+  // basis it reached, so that a point beyond a bound or a row is not called optimal.
+  if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
+    model->scaling(0);
+    model->primal(1);
+  }
   // Before the values go back: the second look solves the model as it stands.
-  if (!stopped) infeasibilityRefuted(env, model.get());
+  const InfeasibilityCheck check =
+      stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
   if (!lent.giveBack()) {
     return fail(env, kErrOptimizer,
                 "CLP changed the problem's matrix during the optimization; load it again");
   }
-  lp->result.stat = mapLpStatus(*model, stopped);
-  if (model->status() != 4) readLpResult(lp->data, *model, &lp->result);
+  // An infeasibility that is neither proven nor refuted is a numerical difficulty, and CLP's
+  // infeasible point no solution.
+  const bool undecided = check == InfeasibilityCheck::kUndecided;
+  lp->result.stat = undecided ? CPX_STAT_NUM_BEST : mapLpStatus(*model, stopped);
+  if (model->status() != 4 && !undecided) readLpResult(lp->data, *model, &lp->result);
   lp->result.itcnt = model->numberIterations();
   lp->model = std::move(model);
   const double seconds =

@@ -78,9 +78,16 @@ const char* outcomeName(int code) {
   }
 }
 
+// The statuses a host takes for an optimum (those with infeasibilities included): each must
+// hold a point that keeps the problem.
 bool optimal(int stat) {
-  return stat == CPX_STAT_OPTIMAL || stat == CPXMIP_OPTIMAL || stat == CPXMIP_OPTIMAL_TOL;
+  return stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS || stat == CPXMIP_OPTIMAL ||
+         stat == CPXMIP_OPTIMAL_TOL || stat == CPXMIP_OPTIMAL_INFEAS;
 }
+
+// The optimality tolerance (EPOPT, 1e-6 by default): a reduced cost that small counts as zero,
+// so an optimum may lie above a better point by that much per unit of distance between them.
+constexpr double kOptimalityTolerance = 1e-6;
 
 double objective(const stress::Problem& p, const std::vector<double>& x) {
   double sum = 0.0;
@@ -150,6 +157,34 @@ std::string violation(const stress::Problem& p, const std::vector<double>& x) {
   return {};
 }
 
+// The known point keeps its rows only as its activities were rounded when the right-hand sides
+// were made from them: exactly (in long double) it may lie beyond a row by the rounding of
+// terms up to 1e15, and an objective that far from the optimum's can then be better by the
+// row's dual price times that distance. Without duals (a MIP) nothing is priced.
+double knownPointSlack(const stress::Problem& p, const std::vector<double>& pi) {
+  if (pi.empty()) return 0.0;
+  std::vector<long double> activity(static_cast<std::size_t>(p.nrows()), 0.0L);
+  for (const stress::Problem::Entry& e : p.entries) {
+    activity[e.row] += static_cast<long double>(e.value) * p.known[e.col];
+  }
+  long double slack = 0.0L;
+  for (int i = 0; i < p.nrows(); ++i) {
+    const double rhs = p.rhs[i], range = p.rngval[i];
+    long double lower = -INFINITY, upper = INFINITY;
+    const char sense = p.sense[i];
+    if (sense == 'L' || sense == 'E') upper = rhs;
+    if (sense == 'G' || sense == 'E') lower = rhs;
+    if (sense == 'R') {
+      lower = range >= 0 ? rhs : rhs + range;
+      upper = range >= 0 ? rhs + range : rhs;
+    }
+    const long double beyond =
+        std::fmax(0.0L, std::fmax(lower - activity[i], activity[i] - upper));
+    if (std::isfinite(beyond)) slack += std::fabs(static_cast<long double>(pi[i])) * beyond;
+  }
+  return static_cast<double>(slack);
+}
+
 // One run, in this process: the outcome, and a line saying why in `detail`.
 int solveOne(const stress::Problem& p, bool log, std::string* detail) {
   int status = 0;
@@ -188,9 +223,11 @@ int solveOne(const stress::Problem& p, bool log, std::string* detail) {
   }
   const int stat = CPXgetstat(env, lp);
   std::vector<double> x(static_cast<std::size_t>(p.ncols()));
+  // An LP's duals price the known point's own rounding (see knownPointSlack).
+  std::vector<double> pi(mip ? 0 : static_cast<std::size_t>(p.nrows()) + 1, 0.0);
   double objval = 0.0;
-  const bool hasSolution =
-      CPXsolution(env, lp, nullptr, &objval, x.data(), nullptr, nullptr, nullptr) == 0;
+  const bool hasSolution = CPXsolution(env, lp, nullptr, &objval, x.data(),
+                                       mip ? nullptr : pi.data(), nullptr, nullptr) == 0;
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
   if (log && hasSolution) {
@@ -219,9 +256,15 @@ int solveOne(const stress::Problem& p, bool log, std::string* detail) {
   }
   if (known) {
     const double best = objective(p, p.known), got = objective(p, x);
-    double size = 1.0;
-    for (int j = 0; j < p.ncols(); ++j) size += std::fabs(p.obj[j] * x[j]);
-    const double tol = 1e-4 * std::fmax(std::fabs(best), std::fabs(got)) + 1e-6 * size;
+    double size = 1.0, distance = 0.0;
+    for (int j = 0; j < p.ncols(); ++j) {
+      size += std::fabs(p.obj[j] * x[j]);
+      distance += std::fabs(x[j] - p.known[j]);
+    }
+    // The relative gap (EPGAP), rounding of the objective's terms, and the optimality
+    // tolerance over the distance to the known point.
+    const double tol = 1e-4 * std::fmax(std::fabs(best), std::fabs(got)) + 1e-6 * size +
+                       kOptimalityTolerance * distance + knownPointSlack(p, pi);
     if (p.objsense * (got - best) > tol) {
       char text[120];
       std::snprintf(text, sizeof text, ": objective %.17g, the known point's %.17g", got, best);

@@ -19,6 +19,7 @@
 #include "output_routing.h"
 #include "set_settlement.h"
 #include "unbounded_proof.h"
+#include "verdict_trust.h"
 
 namespace cpxcoin {
 
@@ -225,11 +226,15 @@ bool settledByRelaxation(cpx_env* env, cpx_lp* lp, OsiClpSolverInterface* solver
   ClpEventHandler inert;
   clp->passInEventHandler(&inert);
   // A relaxation that has a feasible point after all is searched, whatever the second solve
-  // says.
-  const bool refuted = solver->isProvenPrimalInfeasible() && infeasibilityRefuted(env, clp);
+  // says; one that is neither proven infeasible nor refuted leaves the search undecided.
+  const InfeasibilityCheck check = solver->isProvenPrimalInfeasible()
+                                       ? checkInfeasibility(env, clp)
+                                       : InfeasibilityCheck::kNotInfeasible;
   lp->result.itcnt = clp->numberIterations();
-  if (solver->isProvenPrimalInfeasible() && !refuted) {
+  if (check == InfeasibilityCheck::kConfirmed) {
     lp->result.stat = CPXMIP_INFEASIBLE;
+  } else if (check == InfeasibilityCheck::kUndecided) {
+    lp->result.stat = CPXMIP_FAIL_INFEAS;
   } else if (solver->isProvenDualInfeasible() && !setsLimitAnything(lp->data)) {
     lp->result.stat = provenUnbounded(env, *lp, nullptr) ? CPXMIP_UNBOUNDED : CPXMIP_INForUNBD;
   } else {
@@ -425,7 +430,45 @@ void searchBeyondAnUnboundedRelaxation(const cpx_env* env, CbcModel* cbc) {
   cbc->branchAndBound();
 }
 
-SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
+// How the search runs: the cbc command's driver with or without preprocessing, or, to check an
+// infeasibility verdict, CBC's own branch and bound on the unscaled problem (see
+// recheckInfeasible).
+enum class SearchMode { kDriver, kDriverWithoutPreprocessing, kPlain };
+
+// The check of a verdict "infeasible" runs at most this many nodes; a search that reaches the
+// limit leaves the first verdict standing.
+constexpr int kRecheckNodes = 20000;
+
+// CBC's own branch and bound with nothing that transforms the problem or relies on scaling: no
+// preprocessing, cuts, heuristics or strong branching, and the LP solves unscaled and without
+// presolve.
+void searchPlainly(const cpx_env* env, CbcModel* cbc) {
+  cbc->setMaximumNodes(std::min(intParam(env, CPX_PARAM_NODELIM), kRecheckNodes));
+  searchBeyondAnUnboundedRelaxation(env, cbc);
+}
+
+// The status after the plain search that checks a verdict "infeasible": its own where it found
+// a solution (a search it could not finish failed, 109). Where it found none, the verdict
+// stands on numbers CBC is trusted with; elsewhere the search failed without a solution (110).
+void settlePlainVerdict(cpx_env* env, const ProblemData& d, const EntryRange& entries,
+                        bool feasible, int* stat) {
+  if (feasible) {
+    send(env, kLog, "The plain search found an integer solution: the problem is feasible.\n");
+    if (*stat != CPXMIP_OPTIMAL && *stat != CPXMIP_OPTIMAL_TOL) *stat = CPXMIP_FAIL_FEAS;
+  } else if (infeasibilityTrusted(d, entries.leastKept, entries.greatest)) {
+    *stat = CPXMIP_INFEASIBLE;
+  } else {
+    send(env, kLog,
+         format("No integer solution was found, but the problem's entries span more than %g or "
+                "its bounds exceed %g, where the search proves nothing: the optimizer cannot "
+                "decide.\n",
+                kTrustedEntrySpan, kTrustedMagnitude));
+    *stat = CPXMIP_FAIL_INFEAS;
+  }
+}
+
+SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::kDriver) {
+  const bool preprocess = mode == SearchMode::kDriver;
   const ProblemData& d = lp->data;
   // The handlers and the stop state outlive the model that points at them.
   LogChannelHandler cbcHandler(env);
@@ -507,7 +550,9 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
     }
   };
   watch(&cbc);
-  if (unbounded) {
+  if (mode == SearchMode::kPlain) {
+    searchPlainly(env, &cbc);
+  } else if (unbounded) {
     searchBeyondAnUnboundedRelaxation(env, &cbc);
   } else {
     runCbcDriver(&cbc, driverOptions(env, restrictions), [&](CbcModel* model) {
@@ -545,8 +590,25 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, bool preprocess = true) {
   // Should preprocessing fix every integer column and the search end with neither a solution
   // nor a proof, the search without it settles the problem.
   if (restrictions.preprocess && lp->result.stat == CPXMIP_FAIL_INFEAS && !stop.stopped) {
-    return searchTree(env, lp, false);
+    return searchTree(env, lp, SearchMode::kDriverWithoutPreprocessing);
   }
+  // CBC has called problems infeasible that have integer points (entries or values many orders
+  // of magnitude apart, which its preprocessing, bound tightening, scaling and cuts do not
+  // survive): the verdict is searched again plainly.
+  // Huge integer values stop the process in CBC's branching without the driver's safeguards:
+  // there the verdict is no proof.
+  if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
+      !stop.stopped && huge) {
+    settlePlainVerdict(env, d, entries, false, &lp->result.stat);
+  }
+  if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
+      !stop.stopped && !huge) {
+    send(env, kLog,
+         "The search ended infeasible; a plain search of the unscaled problem checks the "
+         "verdict.\n");
+    return searchTree(env, lp, SearchMode::kPlain);
+  }
+  if (mode == SearchMode::kPlain) settlePlainVerdict(env, d, entries, feasible, &lp->result.stat);
   if (lp->result.stat == CPXMIP_INFEASIBLE && unbounded) lp->result.stat = CPXMIP_INForUNBD;
   if (lp->result.stat == CPXMIP_INForUNBD || lp->result.stat == CPXMIP_UNBOUNDED) {
     lp->result.stat = provenUnbounded(env, *lp, feasible ? cbc.bestSolution() : nullptr)
