@@ -464,7 +464,7 @@ double Start::linearTolerance() const {
 void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   kkt_ = kNaN;
   const auto consider = [&](std::vector<double>& lambda) {
-    const KktResiduals r = kktResiduals(view_, cur_, lambda, s_.feasibilityTol);
+    const KktResiduals r = kktResiduals(view_, cur_, lambda, s_.feasibilityTol, s_.optimalityTol);
     if (std::isnan(kkt_) || r.absolute < kkt_) {
       kkt_ = r.absolute;
       kktScaled_ = r.scaled;
@@ -479,7 +479,8 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   // least-squares multipliers of the active set are the better estimate there.
   const std::vector<int> rows = activeRows(view_, cur_, kActiveTolerance);
   const std::vector<char> fixed = variablesAtBounds(view_, cur_.x, 1e-9);
-  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol);
+  std::vector<double> ls =
+      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, s_.optimalityTol);
   consider(ls);
 }
 
@@ -593,7 +594,8 @@ bool Start::tinyNewtonStep(const EqualityStep& q, double merit, double predTol,
       trial.violationMax > std::max(cur_.violationMax, 0.1 * s_.feasibilityTol)) {
     return false;
   }
-  if (kktResiduals(view_, trial, q.multipliers(), s_.feasibilityTol).absolute >= 0.5 * kkt_) {
+  if (kktResiduals(view_, trial, q.multipliers(), s_.feasibilityTol, s_.optimalityTol).absolute >=
+      0.5 * kkt_) {
     return false;
   }
   chosen = x;
