@@ -85,6 +85,11 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
       {"unbounded relaxation of a chain", unboundedChain(), CPXMIP_INForUNBD},
       {"bound tightening beside an entry of 4e14", tightenedAway(), CPXMIP_OPTIMAL, -245},
       {"entries from 4e-10 to 1e9: undecided", entriesFarApart(), CPXMIP_FAIL_INFEAS},
+      // x fixed at 1000 and x <= 1000 - 5e-4, or its mirror -x >= -1000 + 5e-4: met to 5e-7
+      // of the bound, within the tolerance, so neither is proven infeasible.
+      {"fixed column within the tolerance", mip(1, {1}, {1e3}, {1e3}, "", {{1}}, "L", {1e3 - 5e-4}),
+       CPX_STAT_NUM_BEST},
+      {"its mirror", mip(1, {1}, {1e3}, {1e3}, "", {{-1}}, "G", {-1e3 + 5e-4}), CPX_STAT_NUM_BEST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
