@@ -132,6 +132,13 @@ std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp) {
   return model;
 }
 
+void primalUnscaled(ClpSimplex* model, int valuesPass) {
+  const int before = model->numberIterations();
+  model->scaling(0);
+  model->primal(valuesPass);
+  model->setNumberIterations(before + model->numberIterations());
+}
+
 namespace {
 
 // A fingerprint of arrays' bit patterns (MurmurHash3's mixing of 64-bit words): equal arrays

@@ -62,6 +62,11 @@ int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback);
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
             int wherefrom, bool presolve);
 
+/// Solves `model` again by the primal simplex, unscaled, from where it stands (`valuesPass` as
+/// ClpSimplex::primal takes it). CLP counts each solve's iterations from 0: the count kept is
+/// that of every solve of the model.
+void primalUnscaled(ClpSimplex* model, int valuesPass);
+
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
 

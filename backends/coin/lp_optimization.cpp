@@ -58,8 +58,7 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
   // basis it reached, so that a point beyond a bound or a row is not called optimal.
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
-    model->scaling(0);
-    model->primal(1);
+    primalUnscaled(model.get(), 1);
   }
   // Before the values go back: the second look solves the model as it stands.
   const InfeasibilityCheck check =
