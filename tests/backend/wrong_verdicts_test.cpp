@@ -1,7 +1,8 @@
 // Problems with a feasible point that CLP or CBC called infeasible, or solved to an optimum worse
-// than that point, or bounded ones called unbounded, each as the random stress runs found it. The verdict must be true, or say that
-// the optimizer could not decide (6 for an LP, 110 for a MIP); it may never be "infeasible". And
-// the checks must leave true infeasibility standing.
+// than that point, or bounded ones called unbounded, each as the random stress runs found it.
+// The verdict must be true, or say that the optimizer could not decide (6 for an LP, 110 for a
+// MIP); it may never be "infeasible" or "unbounded". And the checks must leave true
+// infeasibility standing.
 #include <cmath>
 
 #include "backend_fixture.h"
