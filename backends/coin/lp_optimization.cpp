@@ -35,17 +35,6 @@ bool installStartingBasis(const cpx_env* env, cpx_lp* lp, const ClpSimplex* prev
   return false;
 }
 
-// Every column has two finite bounds: there is no ray to run along, and the problem is not
-// unbounded.
-bool everyColumnBounded(const ClpSimplex& model) {
-  for (int j = 0; j < model.numberColumns(); ++j) {
-    if (model.columnLower()[j] <= -COIN_DBL_MAX || model.columnUpper()[j] >= COIN_DBL_MAX) {
-      return false;
-    }
-  }
-  return true;
-}
-
 LogChannelHandler* logHandler(cpx_env* env, cpx_lp* lp) {
   lp->handler = std::make_unique<LogChannelHandler>(env);
   return lp->handler.get();
@@ -71,11 +60,7 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
     primalUnscaled(model.get(), 1);
   }
-  // Unbounded with every column bounded (CLP's cleanup of a presolved model has ended so beside
-  // entries 1e15 apart) cannot be: solved again unscaled, and no verdict should it repeat.
-  const bool boxed = everyColumnBounded(*model);
-  if (!stopped && model->status() == 2 && boxed) primalUnscaled(model.get(), 0);
-  const bool falselyUnbounded = !stopped && model->status() == 2 && boxed;
+  const bool falselyUnbounded = !stopped && unboundedDespiteBounds(model.get());
   // Before the values go back: the second look solves the model as it stands.
   const InfeasibilityCheck check =
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());

@@ -87,6 +87,11 @@ Problem boundedColumns() {
              "EGLGG", {-1e15, 1e15, kNone, 1e15, 999551666780835.75});
 }
 
+Problem continuousMip(Problem p) {
+  p.ctype.assign(p.obj.size(), 'C');
+  return p;
+}
+
 struct Case {
   const char* name;
   Problem problem;
@@ -107,6 +112,8 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
       {"its mirror", mip(1, {1}, {1e3}, {1e3}, "", {{-1}}, "G", {-1e3 + 5e-4}), CPX_STAT_NUM_BEST},
       {"every column bounded: no unbounded verdict", boundedColumns(), CPX_STAT_OPTIMAL,
        3.8676181744037173e16},
+      {"the same, continuous columns only, as a MIP", continuousMip(boundedColumns()),
+       CPXMIP_OPTIMAL, 3.8676181744037173e16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
