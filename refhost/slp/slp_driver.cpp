@@ -293,6 +293,7 @@ std::vector<double> Start::trialPoint(const std::vector<double>& v) const {
 
 Next Start::solve(LpResult& lp, StartEnd& end) {
   lp = sub_->solve(run_.solver, run_.summary);
+  run_.result.lpSeconds += lp.report.seconds;
   ++iterationLps_;
   if (lp.report.hasIterations) iterationLpIterations_ += lp.report.lpIterations;
   switch (lp.ending) {
