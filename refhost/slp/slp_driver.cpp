@@ -421,7 +421,16 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   // least-squares multipliers of the active set are the better estimate there.
   const std::vector<int> rows = activeRows(view_, cur_, kActiveTolerance);
   const std::vector<char> fixed = variablesAtBounds(view_, cur_.x, 1e-9);
-  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol);
+  // An iterative solution may stop well inside both stationarity tests: the plain one against
+  // max(1, |∇φ|∞), and the scaled one, which weighs a variable's part by its size.
+  double gradient = 1.0, size = 1.0;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    gradient = std::max(gradient, std::fabs(cur_.gradient[j]));
+    size = std::max(size, std::fabs(cur_.x[j]));
+  }
+  const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
+  std::vector<double> ls =
+      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, enough);
   consider(ls);
 }
 
