@@ -8,9 +8,9 @@
 // optimizer's solves. Then the first subproblem of each model as the plug-in writes it (MPS),
 // solved by the clp command, beside the optimizer library's time for the same subproblem.
 //
-//   slp_scaling [largest-variables [max-major [families]]]   (default 120000 300 pqn)
+//   slp_scaling [largest-variables [max-major [families [v]]]]   (default 120000 300 pqn)
 //
-// families: p pooling, q quadratic, n network. The optimizer's and the files' times come from
+// families: p pooling, q quadratic, n network; v prints every major iteration. The optimizer's and the files' times come from
 // wrapping their calls at link time (see CMakeLists.txt).
 #include <algorithm>
 #include <array>
@@ -345,6 +345,7 @@ int main(int argc, char** argv) {
   const int largest = argc > 1 ? std::atoi(argv[1]) : 120000;
   const int maxMajor = argc > 2 ? std::atoi(argv[2]) : 300;
   const std::string families = argc > 3 ? argv[3] : "pqn";
+  const bool verbose = argc > 4 && std::string(argv[4]) == "v";  // every major iteration too
   std::printf("%-9s %7s %7s %-16s %15s %6s %5s %8s %8s | per major, ms: %7s %7s %7s %7s %7s\n",
               "model", "vars", "rows", "status", "objective", "majors", "LPs", "LP iter",
               "seconds", "eval", "driver", "plug-in", "files", "optim");
@@ -362,6 +363,9 @@ int main(int argc, char** argv) {
     TZMCplex solver;
     solver.setStringParam("LOGDIR", dir.string().c_str());
     solver.setIntParam("REPORT", 1);  // the first subproblem as an MPS file
+    // As vexlin-host runs a nonlinear model: each subproblem from the basis of the one before.
+    solver.setIntParam("WSTART", 1);
+    solver.setIntParam("MAXNODE", 1000);
     refhost::slp::Settings settings;
     settings.starts = 1;
     settings.maxMajor = maxMajor;
@@ -382,6 +386,13 @@ int main(int argc, char** argv) {
         r.objective, r.majors, r.lps, r.lpIterations, seconds, 1e3 * problem.seconds / majors,
         1e3 * driver / majors, 1e3 * plugin / majors, 1e3 * gFileSeconds / majors,
         1e3 * gOptimizerSeconds / majors);
+    if (verbose) {
+      for (const refhost::slp::IterationRecord& h : r.history) {
+        std::printf("  major %3d %-4s %s lps %d iterations %6d radius %.3g penalty %.3g\n",
+                    h.major, h.step.c_str(), h.accepted ? "taken" : "     ", h.lps,
+                    h.lpIterations, h.radius, h.penalty);
+      }
+    }
     std::fflush(stdout);
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().extension() == ".mps" && !gSolveSeconds.empty()) {
