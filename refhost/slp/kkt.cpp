@@ -41,10 +41,13 @@ Matrix freeTransposedJacobian(const ProblemView& view, const Evaluation& e,
 // the worst-scaled one). Stops when the residual of the Lagrangian's gradient is at most
 // `enough` (the point passes the stationarity test with these multipliers; more accuracy
 // changes nothing), when the normal equations hold to 10⁻⁸ of their first residual, or after
-// 2w + 10 iterations.
+// 2w + 10 iterations. `guess` (multipliers of every row, or empty) starts the iteration when
+// it leaves a smaller residual than none: from one point to the next of a run the multipliers
+// change little, and the iteration then needs a fraction of the steps.
 std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation& e,
                                        const std::vector<int>& rows,
-                                       const std::vector<char>& fixed, double enough) {
+                                       const std::vector<char>& fixed, double enough,
+                                       const std::vector<double>& guess) {
   const SparsePattern& p = view.pattern();
   const int n = view.numVariables();
   const int w = static_cast<int>(rows.size());
@@ -71,6 +74,17 @@ std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation
       out[c] = sum;
     }
   };
+  const auto columnsTimes = [&](const std::vector<double>& v, std::vector<double>& out) {  // Bᵀ v
+    std::fill(out.begin(), out.end(), 0.0);
+    for (int c = 0; c < w; ++c) {
+      for (int k = start[c]; k < start[c + 1]; ++k) out[column[k]] += value[k] * v[c];
+    }
+  };
+  const auto squares = [](const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x * x;
+    return sum;
+  };
   for (int j = 0; j < n; ++j) r[j] = fixed[j] ? 0.0 : e.gradient[j];
   const auto largest = [&] {
     double m = 0.0;
@@ -78,24 +92,32 @@ std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation
     return m;
   };
   rowsTimes(r, s);
-  std::vector<double> d = s;
-  double gamma = 0.0;
-  for (double v : s) gamma += v * v;
-  const double stop = gamma * 1e-16;
-  for (int it = 0; it < 2 * w + 10 && gamma > stop && largest() > enough; ++it) {
-    std::fill(q.begin(), q.end(), 0.0);  // Bᵀ d
+  // The normal equations' residual at zero measures when they hold, whatever the start.
+  const double stop = squares(s) * 1e-16;
+  if (guess.size() == static_cast<std::size_t>(view.numRows())) {
+    std::vector<double> z0(w, 0.0), r0 = r;
     for (int c = 0; c < w; ++c) {
-      for (int k = start[c]; k < start[c + 1]; ++k) q[column[k]] += value[k] * d[c];
+      if (scale[c] > 0.0 && std::isfinite(guess[rows[c]])) z0[c] = guess[rows[c]] / scale[c];
     }
-    double qq = 0.0;
-    for (double v : q) qq += v * v;
+    columnsTimes(z0, q);
+    for (int j = 0; j < n; ++j) r0[j] -= q[j];
+    if (squares(r0) < squares(r)) {
+      z.swap(z0);
+      r.swap(r0);
+      rowsTimes(r, s);
+    }
+  }
+  std::vector<double> d = s;
+  double gamma = squares(s);
+  for (int it = 0; it < 2 * w + 10 && gamma > stop && largest() > enough; ++it) {
+    columnsTimes(d, q);
+    const double qq = squares(q);
     if (qq <= 0.0) break;
     const double alpha = gamma / qq;
     for (int c = 0; c < w; ++c) z[c] += alpha * d[c];
     for (int j = 0; j < n; ++j) r[j] -= alpha * q[j];
     rowsTimes(r, s);
-    double next = 0.0;
-    for (double v : s) next += v * v;
+    const double next = squares(s);
     for (int c = 0; c < w; ++c) d[c] = s[c] + (next / gamma) * d[c];
     gamma = next;
   }
@@ -105,7 +127,7 @@ std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation
 
 std::vector<double> multipliersOn(const ProblemView& view, const Evaluation& e,
                                   const std::vector<int>& rows, const std::vector<char>& fixed,
-                                  double enough) {
+                                  double enough, const std::vector<double>& guess) {
   const int n = view.numVariables();
   std::vector<double> lambda(view.numRows(), 0.0);
   if (rows.empty()) return lambda;
@@ -131,7 +153,7 @@ std::vector<double> multipliersOn(const ProblemView& view, const Evaluation& e,
     y.assign(rows.size(), 0.0);
     for (int k = 0; k < qr.rank(); ++k) y[qr.permutation()[k]] = u[k];
   } else {
-    y = sparseLeastSquares(view, e, rows, fixed, enough);
+    y = sparseLeastSquares(view, e, rows, fixed, enough, guess);
   }
   for (std::size_t c = 0; c < rows.size(); ++c) lambda[rows[c]] = std::isfinite(y[c]) ? y[c] : 0.0;
   return lambda;
@@ -204,8 +226,8 @@ KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
                                             const std::vector<char>& fixed, double tolerance,
-                                            double enough) {
-  std::vector<double> best = multipliersOn(view, e, rows, fixed, enough);
+                                            double enough, const std::vector<double>& guess) {
+  std::vector<double> best = multipliersOn(view, e, rows, fixed, enough, guess);
   double bestResidual = kktResidual(view, e, best, tolerance);
   // One correction of the active set: rows and bounds whose multipliers have the wrong sign.
   std::vector<int> kept;
@@ -224,7 +246,7 @@ std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evalu
     if ((atLower && r[j] < 0.0) || (!atLower && r[j] > 0.0)) released[j] = 0;
   }
   if (kept.size() == rows.size() && released == fixed) return best;
-  std::vector<double> second = multipliersOn(view, e, kept, released, enough);
+  std::vector<double> second = multipliersOn(view, e, kept, released, enough, best);
   if (kktResidual(view, e, second, tolerance) < bestResidual) best.swap(second);
   return best;
 }

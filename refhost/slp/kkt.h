@@ -39,10 +39,12 @@ std::vector<int> activeRows(const ProblemView& view, const Evaluation& e, double
 /// `rows`; rows with the wrong sign, and bounds whose multiplier has the wrong sign, are
 /// dropped in a second pass when that gives the smaller residual. On models too large for a
 /// dense factorization the solution is iterative, and may stop once the gradient of the
-/// Lagrangian on the free variables is at most `enough` (in the gradient's own units).
+/// Lagrangian on the free variables is at most `enough` (in the gradient's own units), and
+/// starts from `guess` (one multiplier per row, or empty) when that is nearer than zero.
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
                                             const std::vector<char>& fixed, double tolerance,
-                                            double enough = 0.0);
+                                            double enough = 0.0,
+                                            const std::vector<double>& guess = {});
 
 }  // namespace refhost::slp
