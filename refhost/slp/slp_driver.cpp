@@ -58,6 +58,9 @@ constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproble
 // Moves along a direction of negative curvature per start: each lowers the merit function, and
 // the budget keeps a degenerate point from taking them for ever.
 constexpr int kCurvatureMoves = 8;
+// Entries of the model (variables, rows, Jacobian and objective entries) that the coordinate
+// moves of a model beyond the dense end phase may evaluate in all: a second or so.
+constexpr double kCoordinateWork = 1e8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -714,12 +717,20 @@ bool Start::probeIntegers(double merit, double predTol) {
 // that lowers the merit function most, above its rounding, is taken (once per start: at a
 // degenerate point such moves can shave the violation's last digits for ever). A row the move
 // leaves costs the penalty, so this finds maxima and inflections along the variables that the
-// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// rows leave free, not saddles of the rows. Two evaluations per nonlinear continuous
+// variable: made while they touch at most kCoordinateWork entries of the model in all (every
+// model of up to 300 variables, and sparse ones of a few thousand).
 bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
-  if (probed_ || n > kMaxEndPhaseSize) return false;
+  if (probed_) return false;
+  int moving = 0;
+  for (int j = 0; j < n; ++j) {
+    moving += vars[j].nonlinear && vars[j].lower != vars[j].upper && !view_.isInteger(j);
+  }
+  const double evaluation = static_cast<double>(n) + view_.numRows() + view_.pattern().entries() +
+                            view_.problem().objectivePattern().size();
+  if (n > kMaxEndPhaseSize && 2.0 * moving * evaluation > kCoordinateWork) return false;
   probed_ = true;
   std::vector<double> best;
   double bestMerit = merit - predTol;
