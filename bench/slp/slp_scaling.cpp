@@ -10,8 +10,10 @@
 //
 //   slp_scaling [largest-variables [max-major [families [v]]]]   (default 120000 300 pqn)
 //
-// families: p pooling, q quadratic, n network; v prints every major iteration. The optimizer's and the files' times come from
-// wrapping their calls at link time (see CMakeLists.txt).
+// families: p pooling, q quadratic, n network; v prints every major iteration. The optimizer's and
+// the files' times come from wrapping their calls at link time (see CMakeLists.txt).
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -24,8 +26,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "optimizer/cpx.h"
 #include "pooling_model.h"
@@ -155,7 +155,8 @@ class Quadratic : public Generated {
         if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
       }
       std::sort(cols.begin(), cols.end());
-      for (int c : cols) entries.push_back({c, (u(engine) < 0.5 ? -1.0 : 1.0) * (0.5 + 1.5 * u(engine))});
+      for (int c : cols)
+        entries.push_back({c, (u(engine) < 0.5 ? -1.0 : 1.0) * (0.5 + 1.5 * u(engine))});
       addRow("r" + std::to_string(i), -kInfinity, -1.0 + 4.0 * u(engine), entries);
     }
   }
@@ -347,8 +348,8 @@ int main(int argc, char** argv) {
   const std::string families = argc > 3 ? argv[3] : "pqn";
   const bool verbose = argc > 4 && std::string(argv[4]) == "v";  // every major iteration too
   std::printf("%-9s %7s %7s %-16s %15s %6s %5s %8s %8s | per major, ms: %7s %7s %7s %7s %7s\n",
-              "model", "vars", "rows", "status", "objective", "majors", "LPs", "LP iter",
-              "seconds", "eval", "driver", "plug-in", "files", "optim");
+              "model", "vars", "rows", "status", "objective", "majors", "LPs", "LP iter", "seconds",
+              "eval", "driver", "plug-in", "files", "optim");
   struct ClpRow {
     std::string model;
     double ours, clp, clpWall;
@@ -377,20 +378,19 @@ int main(int argc, char** argv) {
     const double majors = std::max(1, r.majors);
     const double plugin = r.lpSeconds - gOptimizerSeconds - gFileSeconds;
     const double driver = seconds - r.lpSeconds - problem.seconds;
-    std::printf(
-        "%-9s %7zu %7zu %-16s %15.8g %6d %5d %8d %8.2f | %22.2f %7.2f %7.2f %7.2f %7.2f\n",
-        c.family.c_str(), problem.variables().size(), problem.rows().size(),
-        (std::string(refhost::slp::statusWord(r.status)) +
-         (r.reason.empty() ? "" : " (" + r.reason + ")"))
-            .c_str(),
-        r.objective, r.majors, r.lps, r.lpIterations, seconds, 1e3 * problem.seconds / majors,
-        1e3 * driver / majors, 1e3 * plugin / majors, 1e3 * gFileSeconds / majors,
-        1e3 * gOptimizerSeconds / majors);
+    std::printf("%-9s %7zu %7zu %-16s %15.8g %6d %5d %8d %8.2f | %22.2f %7.2f %7.2f %7.2f %7.2f\n",
+                c.family.c_str(), problem.variables().size(), problem.rows().size(),
+                (std::string(refhost::slp::statusWord(r.status)) +
+                 (r.reason.empty() ? "" : " (" + r.reason + ")"))
+                    .c_str(),
+                r.objective, r.majors, r.lps, r.lpIterations, seconds,
+                1e3 * problem.seconds / majors, 1e3 * driver / majors, 1e3 * plugin / majors,
+                1e3 * gFileSeconds / majors, 1e3 * gOptimizerSeconds / majors);
     if (verbose) {
       for (const refhost::slp::IterationRecord& h : r.history) {
-        std::printf("  major %3d %-4s %s lps %d iterations %6d radius %.3g penalty %.3g\n",
-                    h.major, h.step.c_str(), h.accepted ? "taken" : "     ", h.lps,
-                    h.lpIterations, h.radius, h.penalty);
+        std::printf("  major %3d %-4s %s lps %d iterations %6d radius %.3g penalty %.3g\n", h.major,
+                    h.step.c_str(), h.accepted ? "taken" : "     ", h.lps, h.lpIterations, h.radius,
+                    h.penalty);
       }
     }
     std::fflush(stdout);

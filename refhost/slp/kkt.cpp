@@ -45,9 +45,8 @@ Matrix freeTransposedJacobian(const ProblemView& view, const Evaluation& e,
 // it leaves a smaller residual than none: from one point to the next of a run the multipliers
 // change little, and the iteration then needs a fraction of the steps.
 std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation& e,
-                                       const std::vector<int>& rows,
-                                       const std::vector<char>& fixed, double enough,
-                                       const std::vector<double>& guess) {
+                                       const std::vector<int>& rows, const std::vector<char>& fixed,
+                                       double enough, const std::vector<double>& guess) {
   const SparsePattern& p = view.pattern();
   const int n = view.numVariables();
   const int w = static_cast<int>(rows.size());

@@ -153,7 +153,7 @@ class Start {
   std::vector<char> guarded_;  // rows without elastic variables
   std::vector<double> lower_, upper_;
   std::vector<double> lambda_;
-  std::vector<double> leastSquares_;  // the last least-squares multipliers: the next ones start there
+  std::vector<double> leastSquares_;  // the last least-squares multipliers, where the next start
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
@@ -433,8 +433,8 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
     size = std::max(size, std::fabs(cur_.x[j]));
   }
   const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
-  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol,
-                                                   enough, leastSquares_);
+  std::vector<double> ls =
+      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, enough, leastSquares_);
   leastSquares_ = ls;
   consider(ls);
 }
