@@ -102,6 +102,7 @@
 //   and cbc commands) notes OBJSENSE MAX and ignores it: those commands need -maximize.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -153,16 +154,18 @@ namespace cpxcoin {
 enum Channel { kResults = 0, kWarning = 1, kError = 2, kLog = 3 };
 
 /// Names of rows or columns, each text after the other with its terminator: a name costs its
-/// length and an offset, where a string object of its own costs 32 bytes at least (at 10^5 rows
-/// and columns, 6 MB held for the whole life of the problem).
+/// length and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5
+/// rows and columns, 6 MB held for the whole life of the problem).
 class NameTable {
  public:
   void reserve(std::size_t names, std::size_t characters) {
     start_.reserve(names);
     text_.reserve(characters);
   }
+  /// Throws std::bad_alloc once the texts pass 4 GB in all (their offsets take 32 bits).
   void add(const char* name, std::size_t length) {
-    start_.push_back(text_.size());
+    if (text_.size() > kMaxOffset || length > kMaxOffset - text_.size()) throw std::bad_alloc();
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.insert(text_.end(), name, name + length);
     text_.push_back('\0');
   }
@@ -172,8 +175,9 @@ class NameTable {
   std::size_t size() const { return start_.size(); }
 
  private:
+  static constexpr std::size_t kMaxOffset = 0xffffffffu;
   std::vector<char> text_;
-  std::vector<std::size_t> start_;
+  std::vector<std::uint32_t> start_;
 };
 
 /// The problem as it was loaded, in the interface's own conventions (infinity 1e20, senses).

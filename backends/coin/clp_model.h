@@ -3,6 +3,7 @@
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include <cstdint>
 
 #include "backend.h"
 
@@ -16,25 +17,31 @@ CPXCOIN_SHARED double toClp(double v);
 CPXCOIN_SHARED std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp);
 
 /// While CLP runs on `model`, built from the loaded problem of `lp` with its arrays as they
-/// stand, the model holds the only copy of the matrix's values: the library's own are freed, so
-/// that a large problem's peak (CLP's presolve) holds them once, and read back from the model
-/// after the run. The row indices stay and each value is matched to its row and column: CLP
-/// leaves the matrix of the model it solves as it was given (zeros and entries below its small
-/// element of 1e-20 included), and a model that no longer holds every entry is caught.
-class LentValues {
+/// stand, the model holds the only copy of the matrix and, for a plain LP, of the objective and
+/// the column and row bounds: the library's own are freed, so that a large problem's peak (CLP's
+/// presolve) holds them once, and read back from the model after the run. CLP leaves the model
+/// it solves as it was given (zeros and entries below its small element of 1e-20 included, its
+/// infinities those of toClp); a fingerprint of every lent array, taken before, is compared
+/// with the arrays read back, so that a model that no longer holds the problem as loaded is
+/// caught.
+class LentProblem {
  public:
-  LentValues(cpx_lp* lp, const ClpSimplex* model);
-  LentValues(const LentValues&) = delete;
-  LentValues& operator=(const LentValues&) = delete;
-  /// Gives the values back if that has not been done.
-  ~LentValues();
-  /// The values back from the model; false when the model no longer holds them all (or memory
-  /// ran out), and the problem is then dropped as after a refused load. Never throws.
+  LentProblem(cpx_lp* lp, const ClpSimplex* model);
+  LentProblem(const LentProblem&) = delete;
+  LentProblem& operator=(const LentProblem&) = delete;
+  /// Gives the arrays back if that has not been done.
+  ~LentProblem();
+  /// The arrays back from the model; false when the model no longer holds them as lent (or
+  /// memory ran out), and the problem is then dropped as after a refused load. Never throws.
   bool giveBack();
 
  private:
+  bool readBack();
+
   cpx_lp* lp_ = nullptr;
   const ClpSimplex* model_ = nullptr;  // null: nothing was lent
+  bool bounds_ = false;                // the objective and bounds were lent too
+  std::uint64_t matrixPrint_ = 0, boundsPrint_ = 0;
 };
 
 /// Tolerances, limits, scaling, pricing, perturbation and refactoring of the environment.

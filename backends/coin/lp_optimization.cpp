@@ -53,7 +53,7 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
 
-  LentValues lent(lp, model.get());
+  LentProblem lent(lp, model.get());
   const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, !basis);
   // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
   // basis it reached, so that a point beyond a bound or a row is not called optimal.
@@ -66,7 +66,7 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
   if (!lent.giveBack()) {
     return fail(env, kErrOptimizer,
-                "CLP changed the problem's matrix during the optimization; load it again");
+                "CLP changed the problem during the optimization; load it again");
   }
   // An infeasibility that is neither proven nor refuted is a numerical difficulty, and CLP's
   // infeasible point no solution.
