@@ -354,7 +354,7 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model) {
 
 int lpLogLevel(const cpx_env* env) { return clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY)); }
 
-ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
+ClpSolve lpSolveOptions(const cpx_env* env, Presolve presolve) {
   ClpSolve options;
   switch (intParam(env, CPX_PARAM_LPMETHOD)) {
     case 1:
@@ -370,8 +370,9 @@ ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
       options.setSolveType(ClpSolve::useDual);
       break;  // 0 automatic, 2 dual, 3 network, 4 barrier (see backend.h)
   }
-  const bool on = presolve && intParam(env, CPX_PARAM_PREIND) == 1;
+  const bool on = presolve != Presolve::kOff && intParam(env, CPX_PARAM_PREIND) == 1;
   options.setPresolveType(on ? ClpSolve::presolveOn : ClpSolve::presolveOff);
+  if (presolve == Presolve::kNoImpliedFree) options.setDoImpliedFree(false);
   // A library must leave the process's SIGINT handling alone.
   options.setSpecialOption(2, 1);
   // CRAIND 0 starts from the slack basis; 1 and -1 let CLP crash a starting basis.

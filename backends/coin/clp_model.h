@@ -50,17 +50,29 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model);
 /// CLP's log level for the environment's LP settings.
 int lpLogLevel(const cpx_env* env);
 
-/// The solve options for LPMETHOD, PREIND and CRAIND; `presolve` false forces it off.
-ClpSolve lpSolveOptions(const cpx_env* env, bool presolve);
+/// How presolve may run: as PREIND asks, without substituting implied free columns (see
+/// termsPassPresolveLimit), or not at all.
+enum class Presolve { kAsAsked, kNoImpliedFree, kOff };
+
+/// The solve options for LPMETHOD, PREIND and CRAIND, presolve as `presolve` allows.
+ClpSolve lpSolveOptions(const cpx_env* env, Presolve presolve);
 
 /// The status of a finished CLP run in the interface's values.
 int mapLpStatus(const ClpSimplex& model, bool stoppedByCallback);
 
+/// How presolve may run on `lp` (kOff when not `wanted`): without substituting implied free
+/// columns where it could meet a row bound beyond its limit (termsPassPresolveLimit; a line in
+/// the log says so). The check reads the problem's matrix: call it before CLP borrows it.
+Presolve presolveFor(cpx_env* env, const cpx_lp* lp, bool wanted);
+
+/// The log's line for presolve without substituting implied free columns.
+CPXCOIN_SHARED std::string impliedFreeNote();
+
 /// Runs CLP on `model` with the environment's LP settings, its lines going to `handler` at
-/// `logLevel` and the LP callback told `wherefrom` (see StopState); presolve as PREIND asks
-/// unless `presolve` is false. True when the callback stopped the run.
+/// `logLevel` and the LP callback told `wherefrom` (see StopState); presolve as `presolve`
+/// allows. True when the callback stopped the run.
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
-            int wherefrom, bool presolve);
+            int wherefrom, Presolve presolve);
 
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
