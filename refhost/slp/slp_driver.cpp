@@ -65,6 +65,9 @@ constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproble
 // Moves along a direction of negative curvature per start: each lowers the merit function, and
 // the budget keeps a degenerate point from taking them for ever.
 constexpr int kCurvatureMoves = 8;
+// Entries of the model (variables, rows, Jacobian and objective entries) that the coordinate
+// moves of a model beyond the dense end phase may evaluate in all: a second or so.
+constexpr double kCoordinateWork = 1e8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -160,6 +163,7 @@ class Start {
   std::vector<char> guarded_;  // rows without elastic variables
   std::vector<double> lower_, upper_;
   std::vector<double> lambda_;
+  std::vector<double> leastSquares_;  // the last least-squares multipliers, where the next start
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
@@ -333,6 +337,7 @@ std::vector<double> Start::trialPoint(const std::vector<double>& v) const {
 
 Next Start::solve(LpResult& lp, StartEnd& end) {
   lp = sub_->solve(run_.solver, run_.summary);
+  run_.result.lpSeconds += lp.report.seconds;
   ++iterationLps_;
   if (lp.report.hasIterations) iterationLpIterations_ += lp.report.lpIterations;
   if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) && outOfRange()) {
@@ -480,7 +485,17 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   // least-squares multipliers of the active set are the better estimate there.
   const std::vector<int> rows = activeRows(view_, cur_, kActiveTolerance);
   const std::vector<char> fixed = variablesAtBounds(view_, cur_.x, 1e-9);
-  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol);
+  // An iterative solution may stop well inside both stationarity tests: the plain one against
+  // max(1, |∇φ|∞), and the scaled one, which weighs a variable's part by its size.
+  double gradient = 1.0, size = 1.0;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    gradient = std::max(gradient, std::fabs(cur_.gradient[j]));
+    size = std::max(size, std::fabs(cur_.x[j]));
+  }
+  const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
+  std::vector<double> ls =
+      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, enough, leastSquares_);
+  leastSquares_ = ls;
   consider(ls);
 }
 
@@ -782,12 +797,20 @@ bool Start::probeIntegers(double merit, double predTol) {
 // that lowers the merit function most, above its rounding, is taken (once per start: at a
 // degenerate point such moves can shave the violation's last digits for ever). A row the move
 // leaves costs the penalty, so this finds maxima and inflections along the variables that the
-// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// rows leave free, not saddles of the rows. Two evaluations per nonlinear continuous
+// variable: made while they touch at most kCoordinateWork entries of the model in all (every
+// model of up to 300 variables, and sparse ones of a few thousand).
 bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
-  if (probed_ || n > kMaxEndPhaseSize) return false;
+  if (probed_) return false;
+  int moving = 0;
+  for (int j = 0; j < n; ++j) {
+    moving += vars[j].nonlinear && vars[j].lower != vars[j].upper && !view_.isInteger(j);
+  }
+  const double evaluation = static_cast<double>(n) + view_.numRows() + view_.pattern().entries() +
+                            view_.problem().objectivePattern().size();
+  if (n > kMaxEndPhaseSize && 2.0 * moving * evaluation > kCoordinateWork) return false;
   probed_ = true;
   std::vector<double> best;
   double bestMerit = merit - predTol;

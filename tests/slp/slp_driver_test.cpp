@@ -409,6 +409,28 @@ TEST(Endings, ASaddleOnACurvedRowIsNoOptimum) {
   expectLocallyOptimal(r, -1.0);
 }
 
+// min x³ + Σ y_k over x in [-1, 2] and y in [0, 1] from x = 1, y = 0: the first step lands on
+// x = 0, where x³ has an inflection and the subproblem predicts nothing; only a move of x alone
+// shows that the minimum is -1 at x = -1. The 400 linear variables put the model beyond the
+// dense end phase; its one nonlinear variable still gets its moves.
+TEST(Endings, AnInflectionOfAModelBeyondTheDenseEndPhaseIsNoOptimum) {
+  std::vector<refhost::NlVariable> vars{var("x", -1, 2, 1)};
+  for (int k = 0; k < 400; ++k) vars.push_back(var("y", 0, 1, 0));
+  auto p = testproblem::make(
+      "inflection", vars, {}, false,
+      [](const auto& x) {
+        auto f = x[0] * x[0] * x[0];
+        for (std::size_t k = 1; k < x.size(); ++k) f = f + x[k];
+        return f;
+      },
+      [](const auto&, auto&) {});
+  slptest::Plugin plugin;
+  const Result r = refhost::slp::solve(*p, plugin.solver, oneStart());
+  ASSERT_FALSE(r.history.empty());
+  EXPECT_NEAR(r.history.front().objective, 0.0, 1e-12);  // the first step's point, x = 0
+  expectLocallyOptimal(r, -1.0);
+}
+
 // x² = 1 from x = 0.1 with a radius of 1: no step within the trust region satisfies the
 // linearization 0.01 + 0.2 d = 1.
 auto farEquation() {
