@@ -1166,7 +1166,8 @@ StartEnd Start::go() {
   if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
-                "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
+                "the limit of " + std::to_string(s_.maxMajor) +
+                    (s_.maxMajor == 1 ? " major iteration" : " major iterations"));
 }
 
 bool feasibleEnd(const StartEnd& e, double tolerance) {
