@@ -72,6 +72,39 @@ Problem entriesFarApart() {
              {0, 0, 1192.5, -73.875456163031629, 4.9999999999999998e-08, 449.99999999879998, 0});
 }
 
+// max 6 x0 - 9 x1 - 8 x4 + 4 x5 - 4 x6 - 7e-12 x7 with x5 integer in [-1e15, 1e15] and in no
+// row: its optimum is 1e15, but CLP's dual simplex in CBC's search stopped it at its own
+// artificial bound, 5000050000, and CBC called that point optimal (2e10 against 4e15).
+Problem artificialBound() {
+  return mip(-1, {6, -9, 0, 0, -8, 4, -4, -7e-12}, {0, 0, 0, 0, -2.5, -1e15, 0.5, 0},
+             {10, 1e9, 10, 10, -0.5, 1e15, 7.5, 1}, "IIICIIIC",
+             {{0, 0, -2.5, 1e-11, -8, 0, 0, -29.6289159159885}}, "E", {11.000000000072241});
+}
+
+// The same with a continuous column: min 80 x0 - 88.1 x1 - 50.8 x3 + x4 with x3 in
+// [-1e20, 1e15] and in a row without bound; CBC ended at x3 = 50005000.
+Problem artificialBoundContinuous() {
+  return mip(1, {80, -88.100789865133038, 0, -50.786796596444042, 1}, {0, -1e15, 0, -kNone, 0},
+             {kNone, -1e14, kNone, 1e15, 1}, "BIICB", {{-7.5, 4, 0, -2e12, -0.5}}, "G", {-kNone});
+}
+
+// x2 is a free integer whose entry in the equality -4e-8 x2 + 6 x4 = 1799999.99999924 moves
+// the row by less than its tolerance at each step: (1, 9, 19, 3, 300000, 0) satisfies the
+// problem at -64.5, and CBC's root bound cut it off, ending "optimal" at -63.5.
+Problem stepBelowTolerance() {
+  Problem p =
+      mip(1, {-8, -6, -1, 5.5, 0, -1}, {0, -kNone, -kNone, 1, -kNone, 0},
+          {1, kNone, kNone, kNone, kNone, 1}, "BIIIIB",
+          {{0, 0, 0, -100000, 1, 0},
+           {0, -66.568632229832644, 0, 0, 8, 0},
+           {6, -3, 0, 9, 0, 0},
+           {0, 0, -4e-08, 0, 6, 0},
+           {0, 0, 0, -4, 5, -9},
+           {0, 28.460894559889653, 0, 2, -9e-14, 2}},
+          "ELRERL", {0, 2399400.8833099315, -4, 1799999.99999924, 1499988, 262.14805101200687});
+  return ranged(ranged(p, 2, 10), 4, -0.8);
+}
+
 struct Case {
   const char* name;
   Problem problem;
@@ -98,6 +131,37 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
     } else {
       ASSERT_EQ(CPXgetobjval(env_, lp, &objval), 0);
       EXPECT_NEAR(objval, c.objval, 1e-6 * std::fabs(c.objval));
+    }
+  }
+}
+
+// An optimum no search can prove on such numbers is none: the search ends with the better point
+// as a solution (109), or, where a column improves without end, not optimal.
+TEST_F(WrongVerdicts, NoOptimumIsWorseThanAKnownPoint) {
+  const struct {
+    const char* name;
+    Problem problem;
+    double known;  // the known point's objective value
+  } cases[] = {
+      {"integer at CLP's artificial bound", artificialBound(), 363731347682820},
+      {"continuous at CLP's artificial bound", artificialBoundContinuous(), -4.1976717609930736e16},
+      {"integer step below the row's tolerance", stepBelowTolerance(), -64.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cpx_lp* lp = newProblem();
+    ASSERT_EQ(load(lp, c.problem), 0);
+    ASSERT_EQ(CPXmipopt(env_, lp), 0);
+    const int stat = CPXgetstat(env_, lp);
+    double objval = 0.0;
+    if (stat == CPXMIP_OPTIMAL || stat == CPXMIP_OPTIMAL_TOL) {
+      ASSERT_EQ(CPXgetobjval(env_, lp, &objval), 0);
+      EXPECT_LE(c.problem.objsense * (objval - c.known), 1e-9 * std::fabs(c.known))
+          << "an optimum worse than the known point";
+    } else {
+      EXPECT_EQ(stat, CPXMIP_FAIL_FEAS);
+      ASSERT_EQ(CPXgetobjval(env_, lp, &objval), 0) << "the better point is kept";
+      EXPECT_LE(c.problem.objsense * (objval - c.known), 1e-9 * std::fabs(c.known));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "backend.h"
 #include "cbc_driver.h"
 #include "clp_model.h"
+#include "improving_moves.h"
 #include "infeasibility_proof.h"
 #include "integer_ranges.h"
 #include "mip_module.h"
@@ -343,8 +344,7 @@ int mapMipStatus(const CbcModel& cbc, bool stopped, bool feasible) {
                                                                  : CPXMIP_OPTIMAL_TOL;
 }
 
-void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
-  const double* best = cbc.bestSolution();
+void readMipResult(const ProblemData& d, const double* best, Result* r) {
   r->x.assign(best, best + d.ncols);
   r->slack = slacks(d, best);
   r->objval = 0.0;
@@ -400,6 +400,33 @@ bool objectiveAgrees(const ProblemData& d, const CbcModel& cbc) {
   const double reported = cbc.getObjValue();
   const double size = std::max({1.0, std::fabs(objective), std::fabs(reported)});
   return std::fabs(objective - reported) <= 1e-6 * size;
+}
+
+// CBC's optimum is checked by single moves (see improving_moves.h). Where one improves it by
+// more than the gap tolerances, the better point, which satisfies the problem, is kept as a
+// solution, not as an optimum (109): no search over such numbers proves one. A column that
+// improves without end makes the problem unbounded, should that be proved (see searchTree).
+void checkOptimumByMoves(cpx_env* env, const ProblemData& d, std::vector<double>* best, int* stat) {
+  double objective = 0.0;
+  for (int j = 0; j < d.ncols; ++j) objective += d.obj[j] * (*best)[j];
+  const double least =
+      std::max(param(env, CPX_PARAM_EPAGAP), param(env, CPX_PARAM_EPGAP) * std::fabs(objective));
+  std::vector<double> moved = *best;
+  const ImprovingMoves moves = improveByMoves(d, least, param(env, CPX_PARAM_EPRHS), &moved);
+  if (moves.unbounded) {
+    send(env, kLog,
+         "A column of the search's optimum improves the objective without bound: it is no "
+         "optimum.\n");
+    *stat = CPXMIP_UNBOUNDED;
+    return;
+  }
+  if (moves.moves == 0 || !satisfies(env, d, moved.data())) return;
+  send(env, kLog,
+       format("Moving column %d alone improves the search's optimum by %g: the better point "
+              "is kept as a solution, not as an optimum.\n",
+              moves.firstColumn + 1, moves.improvement));
+  *best = std::move(moved);
+  *stat = CPXMIP_FAIL_FEAS;
 }
 
 // The driver leaves the solution in the model's own columns. The solution of a problem its
@@ -581,6 +608,11 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
          "kept as a solution, not as an optimum.\n");
     lp->result.stat = CPXMIP_FAIL_FEAS;
   }
+  std::vector<double> best;
+  if (feasible) best.assign(cbc.bestSolution(), cbc.bestSolution() + d.ncols);
+  if (feasible && (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL)) {
+    checkOptimumByMoves(env, d, &best, &lp->result.stat);
+  }
   // Should preprocessing fix every integer column and the search end with neither a solution
   // nor a proof, the search without it settles the problem.
   if (restrictions.preprocess && lp->result.stat == CPXMIP_FAIL_INFEAS && !stop.stopped) {
@@ -605,13 +637,13 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   if (mode == SearchMode::kPlain) settlePlainVerdict(env, d, entries, feasible, &lp->result.stat);
   if (lp->result.stat == CPXMIP_INFEASIBLE && unbounded) lp->result.stat = CPXMIP_INForUNBD;
   if (lp->result.stat == CPXMIP_INForUNBD || lp->result.stat == CPXMIP_UNBOUNDED) {
-    lp->result.stat = provenUnbounded(env, *lp, feasible ? cbc.bestSolution() : nullptr)
+    lp->result.stat = provenUnbounded(env, *lp, feasible ? best.data() : nullptr)
                           ? CPXMIP_UNBOUNDED
                           : CPXMIP_INForUNBD;
   }
   // An unbounded problem keeps no incumbent: its fixed form would have an optimum.
   if (feasible && lp->result.stat != CPXMIP_UNBOUNDED) {
-    readMipResult(d, cbc, &lp->result);
+    readMipResult(d, best.data(), &lp->result);
     lp->incumbent = lp->result.x;
   }
   lp->result.itcnt = cbc.getIterationCount();
