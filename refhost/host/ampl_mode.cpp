@@ -44,7 +44,7 @@ struct AmplSettings {
   std::string stub;  // without .nl
   slp::Settings driver;
   int outlev = 0;
-  int objno = 0;  // from 1; 0: the file's only objective, or the first
+  int objno = -1;  // from 1; 0: none (find a feasible point); -1: the file's first
   std::string logDir;
   std::vector<std::pair<std::string, std::string>> params;  // the plug-in's
 };
@@ -72,8 +72,8 @@ bool applyWord(const std::string& word, AmplSettings& s, std::string& error) {
     }
     s.outlev = number;
   } else if (key == "OBJNO") {
-    if (!parseInt(value, number) || number < 1) {
-      error = "objno takes a whole number of at least 1, not '" + value + "'";
+    if (!parseInt(value, number) || number < 0) {
+      error = "objno takes a whole number of at least 0, not '" + value + "'";
       return false;
     }
     s.objno = number;
@@ -100,7 +100,10 @@ void listSettings() {
       "  %-16s 1: print a progress line per major iteration, and the plug-in's messages\n"
       "  %-16s (0: they go to messages.txt in the log folder) (default 0)\n",
       "outlev", "");
-  std::printf("  %-16s the objective to minimize or maximize, from 1 (default 1)\n", "objno");
+  std::printf(
+      "  %-16s the objective to minimize or maximize, from 1; 0: none, find a point\n"
+      "  %-16s within the rows and bounds (default 1)\n",
+      "objno", "");
   std::printf(
       "  %-16s keep the plug-in's log, basis and report files in this folder (default:\n"
       "  %-16s a temporary folder, removed at the end)\n",
@@ -221,6 +224,7 @@ int solveResultNumber(const slp::Result& result, double feasibilityTol) {
   const bool feasible = result.hasPoint && result.violation <= feasibilityTol;
   switch (result.status) {
     case slp::Status::kLocallyOptimal:
+    case slp::Status::kFeasible:
       return 0;
     case slp::Status::kInfeasible:
       return 200;
@@ -231,6 +235,8 @@ int solveResultNumber(const slp::Result& result, double feasibilityTol) {
     case slp::Status::kLimit:
       if (result.reason == "time") return feasible ? 402 : 472;
       if (result.reason == "iterations") return feasible ? 403 : 473;
+      // A run off to infinity at feasible points while the objective levels off.
+      if (result.reason == "run-off") return 410;
       return feasible ? 400 : 470;
     case slp::Status::kFailed:
       break;
@@ -242,7 +248,10 @@ std::string amplMessage(const slp::Result& result) {
   std::string text =
       std::string(kName) + " " + VEXLIN_HOST_VERSION + ": " + slp::statusWord(result.status);
   if (!result.message.empty()) text += " (" + result.message + ")";
-  if (result.hasPoint) {
+  // A feasibility problem has no objective to state.
+  if (result.hasPoint && result.status == slp::Status::kFeasible) {
+    text += ", largest violation " + number(result.violation);
+  } else if (result.hasPoint) {
     text += ", objective " + number(result.objective);
     if (result.status != slp::Status::kLocallyOptimal) {
       text += ", largest violation " + number(result.violation);
@@ -305,7 +314,10 @@ int runAmpl(int argc, const char* const* argv) {
     return fail(kExitUsage, error);
   }
   NlOptions nlOptions;
-  nlOptions.objective = settings.objno > 0 ? settings.objno : (header.numObjs > 1 ? 1 : 0);
+  nlOptions.objective = settings.objno > 0    ? settings.objno
+                        : settings.objno == 0 ? kNoObjective
+                        : header.numObjs > 1  ? 1
+                                              : 0;
   std::unique_ptr<NlModel> model = readNl(nlPath, error, nlOptions);
   if (model == nullptr) return fail(kExitUsage, error);
   if (static_cast<int>(model->variables().size()) != header.numVars ||
@@ -339,7 +351,10 @@ int runAmpl(int argc, const char* const* argv) {
   if (result.linearizationFailed && logs.temporary()) {
     content.message += " (logdir=DIR keeps the plug-in's files)";
   }
-  content.objno = nlOptions.objective > 0 ? nlOptions.objective - 1 : 0;
+  // The objective used, from 0; -1 for none.
+  content.objno = nlOptions.objective > 0               ? nlOptions.objective - 1
+                  : nlOptions.objective == kNoObjective ? -1
+                                                        : 0;
   content.solveResult = solveResultNumber(result, settings.driver.feasibilityTol);
   if (result.hasPoint) {
     content.primals = result.x;

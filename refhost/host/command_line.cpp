@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "number_text.h"
+#include "readers/nl_reader.h"
 
 namespace refhost {
 
@@ -41,10 +42,12 @@ bool applyValue(const std::string& name, const std::string& value, Options& opti
   } else if (name == "--solution") {
     options.solutionFile = value;
   } else if (name == "--objective") {
-    if (!parseCount(value, options.objective)) {
-      error = "--objective takes a whole number of at least 1, not '" + value + "'";
+    int number = 0;
+    if (!parseInt(value, number) || number < 0) {
+      error = "--objective takes a whole number of at least 0, not '" + value + "'";
       return false;
     }
+    options.objective = number > 0 ? number : kNoObjective;
   } else if (name == "--major-iterations") {
     if (!parseCount(value, options.majorIterations)) {
       error = "--major-iterations takes a whole number of at least 1, not '" + value + "'";
@@ -193,7 +196,8 @@ Options:
                            --param WSTART=1 each later iteration starts from the last basis
       --time-limit SECONDS stop the optimizer after this long (the whole run, every major
                            iteration); the run ends as after Ctrl-C
-      --objective N        the objective of a .nl model that has several (from 1)
+      --objective N        the objective of a .nl model that has several (from 1); 0:
+                           none, find a point within the rows and bounds
       --result FILE        write the result as JSON
       --solution FILE      write variables (name, value, reduced cost) and equations (name,
                            activity, multiplier) as CSV; only an optimal run writes it

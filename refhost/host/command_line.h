@@ -21,7 +21,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> params;
   int majorIterations = 1;
   double timeLimit = 0.0;  // seconds for the whole run; 0: none
-  int objective = 0;       // --objective: the objective of a .nl model with several, from 1
+  int objective = 0;       // --objective: of a .nl model with several, from 1; or kNoObjective
   std::string resultFile;
   std::string solutionFile;
   std::string model;

@@ -39,7 +39,9 @@ void warn(const std::string& message) {
 }
 
 int exitCodeOf(const slp::Result& result) {
-  if (result.status == slp::Status::kLocallyOptimal) return kExitOptimal;
+  if (result.status == slp::Status::kLocallyOptimal || result.status == slp::Status::kFeasible) {
+    return kExitOptimal;
+  }
   if (result.status == slp::Status::kFailed && result.reason == "plug-in") {
     return kExitPluginFailure;
   }
@@ -71,7 +73,7 @@ int writeFiles(const Options& options, const NonlinearProblem& problem,
   if (!options.solutionFile.empty()) {
     // As for a linear model: only a solution is written, and no stale file is left to pass
     // for one.
-    if (result.status == slp::Status::kLocallyOptimal) {
+    if (result.status == slp::Status::kLocallyOptimal || result.status == slp::Status::kFeasible) {
       if (!writeNonlinearSolutionCsv(options.solutionFile, problem, result, error)) {
         return failed();
       }
@@ -112,10 +114,12 @@ std::string nonlinearModelLine(const NonlinearProblem& problem) {
     integers += v.type == RT_VAR_INTEGER || v.type == RT_VAR_BINARY ? 1 : 0;
   }
   char text[256];
-  std::snprintf(text, sizeof text,
-                ": %zu rows (%d nonlinear), %zu variables (%d nonlinear, %d integer), %s",
-                problem.rows().size(), nonlinearRows, problem.variables().size(), nonlinearVars,
-                integers, problem.maximize() ? "maximize" : "minimize");
+  std::snprintf(
+      text, sizeof text, ": %zu rows (%d nonlinear), %zu variables (%d nonlinear, %d integer), %s",
+      problem.rows().size(), nonlinearRows, problem.variables().size(), nonlinearVars, integers,
+      problem.objectivePattern().empty() ? "no objective"
+      : problem.maximize()               ? "maximize"
+                                         : "minimize");
   return "Model " + problem.name() + text;
 }
 
@@ -141,7 +145,10 @@ std::string nonlinearResultLine(const slp::Result& result) {
   if (!result.reason.empty() && result.status != slp::Status::kLocallyOptimal) {
     line += " (" + result.reason + ")";
   }
-  if (result.hasPoint) {
+  if (result.hasPoint && result.status == slp::Status::kFeasible) {
+    // A feasibility problem has no objective, and its multipliers are 0.
+    line += ", largest violation " + figure(result.violation);
+  } else if (result.hasPoint) {
     line += format(", objective %.12g", result.objective) + ", largest violation " +
             figure(result.violation) + ", KKT residual " + figure(result.kkt);
   }
@@ -190,7 +197,9 @@ int runNonlinear(const Options& options, NonlinearProblem& problem, RTMILSolver&
     if (quiet) return;
     status.printAbove([&] {
       std::printf("Start %d: %s", s.start, slp::statusWord(s.status));
-      if (s.hasPoint) std::printf(", objective %.12g", s.objective);
+      if (s.hasPoint && s.status != slp::Status::kFeasible) {
+        std::printf(", objective %.12g", s.objective);
+      }
       if (!s.message.empty()) std::printf("; %s", s.message.c_str());
       std::printf(" (%d major iterations)\n", s.majors);
     });

@@ -109,7 +109,10 @@ bool SegmentReader::count(long long& v, long long limit, const char* what) {
 bool SegmentReader::read(NlModelData& data, std::string& error) {
   data_ = &data;
   const int n = h_.numVars, m = h_.numCons;
-  chosen_ = options_.objective > 0 ? options_.objective - 1 : 0;
+  // Without an objective no O or G segment is kept (chosen_ matches none).
+  chosen_ = options_.objective > 0               ? options_.objective - 1
+            : options_.objective == kNoObjective ? -1
+                                                 : 0;
   data.variables.assign(n, NlVariable());
   data.rows.assign(m, NlRow());
   data.rowTrees.assign(m, expr::ExprRef());
@@ -580,6 +583,7 @@ namespace {
 
 // More than one objective needs a choice; the choice must name one of them.
 bool checkObjectiveChoice(const std::string& path, int numObjs, int chosen, std::string& error) {
+  if (chosen == kNoObjective) return true;
   if (numObjs > 1 && chosen == 0) {
     error = path + ": the model has " + std::to_string(numObjs) +
             " objectives; choose one (--objective N)";
@@ -616,6 +620,7 @@ std::unique_ptr<NlModel> readNl(const std::string& path, std::string& error,
       return nullptr;
     }
     nameEverything(data, names, options.objective > 0 ? options.objective - 1 : 0);
+    if (options.objective == kNoObjective) data.objectiveName = "none";
     const std::size_t slash = stub.find_last_of('/');
     data.name = slash == std::string::npos ? stub : stub.substr(slash + 1);
 

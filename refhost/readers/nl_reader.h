@@ -5,8 +5,8 @@
 // J, G; d (read and ignored); S (the suffixes sosno and ref give special ordered sets, others
 // are ignored with a note). Refused with a message: imported functions (F), logical constraints
 // (L), complementarity, network constraints, AMPL's piecewise-linear sets (suffixes sos and
-// sosref), operators the host does not evaluate, and more than one objective unless one is
-// chosen.
+// sosref), operators the host does not evaluate, and more than one objective unless one (or
+// none) is chosen.
 #pragma once
 
 #include <memory>
@@ -17,8 +17,12 @@
 
 namespace refhost {
 
+/// NlOptions::objective for none: the model becomes one of finding a point within its rows and
+/// bounds, whatever objectives the file holds.
+constexpr int kNoObjective = -1;
+
 struct NlOptions {
-  /// The objective to keep, counted from 1; 0: the file may have at most one.
+  /// The objective to keep, counted from 1; 0: the file may have at most one; kNoObjective.
   int objective = 0;
   /// Receives the reader's notes (suffixes it ignored, ...); may be null.
   std::vector<std::string>* notes = nullptr;

@@ -124,4 +124,53 @@ void choleskySolve(const Matrix& l, std::vector<double>& b) {
   }
 }
 
+double leastEigenpair(Matrix m, std::vector<double>& vector) {
+  const int n = m.rows;
+  Matrix v(n, n);
+  for (int i = 0; i < n; ++i) v(i, i) = 1.0;
+  double scale = 0.0;
+  for (double a : m.a) scale = std::max(scale, std::fabs(a));
+  // Sweeps until the off-diagonal part is at the rounding of the entries; a few for the sizes
+  // of the end phase.
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    double off = 0.0;
+    for (int p = 0; p < n; ++p) {
+      for (int q = p + 1; q < n; ++q) off = std::max(off, std::fabs(m(p, q)));
+    }
+    if (off <= 1e-15 * scale) break;
+    for (int p = 0; p < n; ++p) {
+      for (int q = p + 1; q < n; ++q) {
+        const double apq = m(p, q);
+        if (std::fabs(apq) <= 1e-300) continue;
+        const double theta = (m(q, q) - m(p, p)) / (2.0 * apq);
+        const double t =
+            (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double mkp = m(k, p), mkq = m(k, q);
+          m(k, p) = c * mkp - s * mkq;
+          m(k, q) = s * mkp + c * mkq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double mpk = m(p, k), mqk = m(q, k);
+          m(p, k) = c * mpk - s * mqk;
+          m(q, k) = s * mpk + c * mqk;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double vkp = v(k, p), vkq = v(k, q);
+          v(k, p) = c * vkp - s * vkq;
+          v(k, q) = s * vkp + c * vkq;
+        }
+      }
+    }
+  }
+  int least = 0;
+  for (int i = 1; i < n; ++i) {
+    if (m(i, i) < m(least, least)) least = i;
+  }
+  vector.assign(n, 0.0);
+  for (int k = 0; k < n; ++k) vector[k] = v(k, least);
+  return m(least, least);
+}
+
 }  // namespace refhost::slp

@@ -49,4 +49,8 @@ bool cholesky(Matrix& m, double least = 0.0);
 /// b := M⁻¹ b with the factor cholesky left.
 void choleskySolve(const Matrix& factor, std::vector<double>& b);
 
+/// The least eigenvalue of the symmetric M and a unit eigenvector of it (cyclic Jacobi
+/// rotations, to the rounding of M's entries). M must have at least one row.
+double leastEigenpair(Matrix m, std::vector<double>& vector);
+
 }  // namespace refhost::slp

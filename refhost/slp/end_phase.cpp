@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curvature.h"
+
 namespace refhost::slp {
 
 namespace {
@@ -107,7 +109,7 @@ bool EqualityStep::build(const ProblemView& view, const Evaluation& e, const std
 
   // The subproblem's multipliers give the Hessian of the Lagrangian: far from a stationary
   // point they are the estimate that the linearization supports, as least squares are not.
-  if (!hessian(view, e, multipliers, why)) return false;
+  if (!lagrangianHessian(view, e, multipliers, moving_, h_, why)) return false;
 
   // Particular solution d_Y of the working rows.
   std::vector<double> cp(rank);
@@ -286,49 +288,6 @@ bool EqualityStep::holdBlocker(const ProblemView& view) {
   if (held.empty()) held.assign(blocker_.row ? view.numRows() : view.numVariables(), 0);
   if (held[blocker_.index] != 0) return false;
   held[blocker_.index] = static_cast<signed char>(blocker_.side);
-  return true;
-}
-
-bool EqualityStep::hessian(const ProblemView& view, const Evaluation& e,
-                           const std::vector<double>& lambda, std::string& why) {
-  const int mv = static_cast<int>(moving_.size());
-  const auto& vars = view.variables();
-  const std::vector<double> base = view.lagrangianGradient(e, lambda);
-  h_ = Matrix(mv, mv);
-  Evaluation shifted;
-  std::string error;
-  for (int b = 0; b < mv; ++b) {
-    const int j = moving_[b];
-    // A variable that enters only linearly has no curvature of its own.
-    if (!vars[j].nonlinear) continue;
-    // Forward, or backward where the bound or the domain ends.
-    const double size = 3e-8 * scaleOf(e.x[j]);
-    std::vector<double> x = e.x;
-    double step = 0.0;
-    bool ok = false;
-    for (int side = 0; side < 2 && !ok; ++side) {
-      const double h = side == 0 ? size : -size;
-      if ((h > 0.0 && finiteBound(vars[j].upper) && e.x[j] + h > vars[j].upper) ||
-          (h < 0.0 && finiteBound(vars[j].lower) && e.x[j] + h < vars[j].lower)) {
-        continue;
-      }
-      x[j] = e.x[j] + h;
-      ok = view.evaluate(x, true, shifted, error);
-      step = h;
-    }
-    if (!ok) {
-      why = "no difference of gradients near the point: " + error;
-      return false;
-    }
-    const std::vector<double> moved = view.lagrangianGradient(shifted, lambda);
-    for (int a = 0; a < mv; ++a) h_(a, b) = (moved[moving_[a]] - base[moving_[a]]) / step;
-  }
-  for (int a = 0; a < mv; ++a) {
-    for (int b = a + 1; b < mv; ++b) {
-      const double s = 0.5 * (h_(a, b) + h_(b, a));
-      h_(a, b) = h_(b, a) = s;
-    }
-  }
   return true;
 }
 

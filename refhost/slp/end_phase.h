@@ -48,8 +48,6 @@ class EqualityStep {
   bool correction(const ProblemView& view, const Evaluation& trial, std::vector<double>& x) const;
 
  private:
-  bool hessian(const ProblemView& view, const Evaluation& e, const std::vector<double>& lambda,
-               std::string& why);
   bool inside(const ProblemView& view, const std::vector<double>& x) const;
 
   std::vector<int> rows_;       // working rows

@@ -36,6 +36,9 @@ class ProblemView {
   bool isInteger(int j) const;
   /// No variable is integer.
   bool continuous() const { return integers_ == 0; }
+  /// The objective depends on no variable (the model has none, or none was chosen): a
+  /// problem of finding a point within the rows and bounds.
+  bool feasibilityOnly() const { return problem_.objectivePattern().empty(); }
 
   /// Evaluates at x (values only, or with derivatives). False with the problem's message on an
   /// evaluation outside a function's domain or a value that is not finite.

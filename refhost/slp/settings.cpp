@@ -157,6 +157,8 @@ const char* statusWord(Status status) {
       return "limit";
     case Status::kStopped:
       return "stopped";
+    case Status::kFeasible:
+      return "feasible";
     case Status::kFailed:
       break;
   }

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 
+#include "curvature.h"
 #include "end_phase.h"
 #include "kkt.h"
 #include "problem_view.h"
@@ -45,11 +47,17 @@ constexpr double kUnbounded = 1e10;
 // gets there long before x passes kUnbounded, and its subproblems soon leave the optimizer's
 // range).
 constexpr double kUnboundedObjective = 1e20;
+// Of the objective's fall over the tenfold growth of the largest variable before: a fall that
+// keeps this much of it from one tenfold to the next is a run to minus infinity.
+constexpr double kSteadyFall = 0.999;
 // How much further than the radius a linear variable may move once every variable is confined.
 constexpr double kLinearReach = 1e3;
 constexpr double kSmallStep = 1e-3;        // relative, of a last step before optimality
 constexpr double kScaledKktFactor = 1e3;   // the scaled residual's allowance over the tolerance
 constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproblem solutions
+// Moves along a direction of negative curvature per start: each lowers the merit function, and
+// the budget keeps a degenerate point from taking them for ever.
+constexpr int kCurvatureMoves = 8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -116,9 +124,19 @@ class Start {
                       std::vector<double>& chosenLambda);
   void measureKkt(const std::vector<std::vector<double>>& candidates);
   bool accept(const std::vector<double>& x);
+  void noteSize();
   bool nudge();
+  std::vector<double> integerMove(const std::vector<double>& x,
+                                  const std::function<double(const Evaluation&)>& measure,
+                                  double below) const;
+  bool escapeByIntegers();
   bool checkIntegers(double radiusUsed);
   bool probe(double merit, double predTol);
+  bool probeCoordinates(double merit, double predTol);
+  bool followCurvature(double merit, double predTol);
+  bool probeIntegers(double merit, double predTol);
+  double objectiveAtSize(double level) const;
+  StartEnd runOff(double largest);
   void record(bool accepted, const char* step, double radius);
   StartEnd finish(Status status, const std::string& reason, const std::string& message);
 
@@ -135,17 +153,25 @@ class Start {
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
-  bool moved_ = false;                // a step was taken, or the start point nudged
-  bool probed_ = false;               // the probe of a first-order point was made
-  int integerReach_ = 0;              // the least move of the integers in the next subproblem
-  std::vector<double> checkedPoint_;  // where that subproblem last let them move
+  bool moved_ = false;      // a step was taken, or the start point nudged
+  bool probed_ = false;     // the probe of a first-order point was made
+  int integerReach_ = 0;    // the least move of the integers in the next subproblem
+  int curvatureMoves_ = 0;  // steps along directions of negative curvature taken
+  // At feasible points, in order: the decimal logarithm of the largest variable's size (at
+  // least 0) and the objective.
+  std::vector<std::pair<double, double>> sizes_;
+  std::vector<double> checkedPoint_;       // where that subproblem last let them move
+  std::vector<double> infeasibleChecked_;  // where escapeByIntegers last looked
+  std::vector<double> integersProbed_;     // where probeIntegers last looked
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
 };
 
 StartEnd Start::finish(Status status, const std::string& reason, const std::string& message) {
   StartEnd end;
-  end.status = status;
+  // Every feasible point of a problem without an objective is a solution.
+  end.status =
+      status == Status::kLocallyOptimal && view_.feasibilityOnly() ? Status::kFeasible : status;
   end.reason = reason;
   end.message = message;
   end.hasPoint = !cur_.x.empty();
@@ -189,6 +215,7 @@ bool Start::begin(StartEnd& end) {
     for (double g : cur_.gradient) gradient = std::max(gradient, std::fabs(g));
     penalty_ = s_.penalty > 0.0 ? s_.penalty : std::max(1.0, 10.0 * gradient);
     radius_ = eqpRadius_ = rec_.radius;
+    noteSize();
     lower_.assign(view_.numVariables(), 0.0);
     upper_.assign(view_.numVariables(), 0.0);
     return true;
@@ -407,7 +434,15 @@ bool Start::accept(const std::vector<double>& x) {
   std::string error;
   if (!sub_->moveTo(x, e, error)) return false;
   cur_ = std::move(e);
+  noteSize();
   return true;
+}
+
+void Start::noteSize() {
+  if (cur_.violationMax > s_.feasibilityTol) return;
+  double largest = 1.0;
+  for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
+  sizes_.emplace_back(std::log10(largest), cur_.phi);
 }
 
 void Start::record(bool accepted, const char* step, double radius) {
@@ -512,18 +547,28 @@ bool Start::tinyNewtonStep(const EqualityStep& q, double merit, double predTol,
 // A start point where the first subproblem predicts nothing may be one where the functions'
 // gradients vanish (x² or x y at 0, where variables without a start value begin): a maximum
 // or a saddle of the objective or of the violation as often as a minimum. Once per start,
-// before any step, the nonlinear variables move by 1e-4 of their scale, in alternating
-// directions so that a symmetric start leaves its line of symmetry, and the run goes on; at a
-// minimum it comes back. False when nothing moved.
+// before any step, the nonlinear continuous variables move by 1e-4 of their scale, in
+// alternating directions so that a symmetric start leaves its line of symmetry, and the run
+// goes on; at a minimum it comes back. The nonlinear integer variables cannot move by less
+// than 1, and their linearization says nothing there either (x y >= 1 over binaries at 0):
+// moves by 1 within their bounds (all up, all down, alternating, and one at a time) are
+// tried, and the one of least merit is taken with the continuous move when it lowers the
+// merit function. False when nothing moved.
 bool Start::nudge() {
   if (moved_) return false;
   moved_ = true;
   const auto& vars = view_.variables();
+  const int n = view_.numVariables();
   std::vector<double> x = cur_.x;
+  bool integers = false;
   int moving = 0;
-  for (int j = 0; j < view_.numVariables(); ++j) {
+  for (int j = 0; j < n; ++j) {
     const double lo = vars[j].lower, hi = vars[j].upper;
-    if (!vars[j].nonlinear || lo == hi || view_.isInteger(j)) continue;
+    if (!vars[j].nonlinear || lo == hi) continue;
+    if (view_.isInteger(j)) {
+      integers = true;
+      continue;
+    }
     const double step = (moving++ % 2 == 0 ? 1e-4 : -1e-4) * scaleOf(x[j]);
     const bool blocked =
         (finiteBound(hi) && x[j] + step > hi) || (finiteBound(lo) && x[j] + step < lo);
@@ -531,7 +576,84 @@ bool Start::nudge() {
     if (finiteBound(lo)) x[j] = std::max(x[j], lo);
     if (finiteBound(hi)) x[j] = std::min(x[j], hi);
   }
+  if (integers) {
+    const double here = view_.merit(cur_, penalty_);
+    std::vector<double> y = integerMove(
+        x, [&](const Evaluation& t) { return view_.merit(t, penalty_); },
+        here - 1e-13 * scaleOf(here));
+    if (!y.empty()) x = std::move(y);
+  }
   return x != cur_.x && accept(x);
+}
+
+// Moves of the nonlinear integer variables by 1 from x within their bounds: all up, all down,
+// alternating, and (for at most kMaxEndPhaseSize of them) each one alone each way, a move
+// that a bound blocks turned round. The point of least `measure` below `below`, or none.
+std::vector<double> Start::integerMove(const std::vector<double>& x,
+                                       const std::function<double(const Evaluation&)>& measure,
+                                       double below) const {
+  const auto& vars = view_.variables();
+  std::vector<int> integers;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (view_.isInteger(j) && vars[j].nonlinear && vars[j].lower != vars[j].upper) {
+      integers.push_back(j);
+    }
+  }
+  std::vector<double> best;
+  double least = below;
+  std::string error;
+  const auto inside = [&](int j, double value) {
+    return !(finiteBound(vars[j].upper) && value > vars[j].upper) &&
+           !(finiteBound(vars[j].lower) && value < vars[j].lower);
+  };
+  // +1 or -1 per integer; 0 leaves it.
+  const auto tryMove = [&](const std::vector<int>& signs) {
+    std::vector<double> y = x;
+    for (std::size_t k = 0; k < integers.size(); ++k) {
+      const int j = integers[k];
+      if (inside(j, y[j] + signs[k])) {
+        y[j] += signs[k];
+      } else if (inside(j, y[j] - signs[k])) {
+        y[j] -= signs[k];
+      }
+    }
+    Evaluation trial;
+    if (y == x || !view_.evaluate(y, false, trial, error)) return;
+    const double m = measure(trial);
+    if (m < least) {
+      least = m;
+      best = std::move(y);
+    }
+  };
+  const int count = static_cast<int>(integers.size());
+  std::vector<int> signs(count);
+  for (const int pattern : {1, -1, 0}) {
+    for (int k = 0; k < count; ++k) signs[k] = pattern != 0 ? pattern : (k % 2 == 0 ? 1 : -1);
+    tryMove(signs);
+  }
+  if (count <= kMaxEndPhaseSize) {
+    for (int k = 0; k < count; ++k) {
+      for (const int sign : {1, -1}) {
+        std::fill(signs.begin(), signs.end(), 0);
+        signs[k] = sign;
+        tryMove(signs);
+      }
+    }
+  }
+  return best;
+}
+
+// The feasibility subproblem linearizes the rows, and where their gradients along the
+// integers vanish (x y >= 1 over binaries at 0) it sees no move of them that helps. Before a
+// start ends infeasible, the moves of integerMove are judged on the rows themselves: one that
+// lowers the violation is taken and the run goes on (once per point).
+bool Start::escapeByIntegers() {
+  if (view_.continuous() || cur_.x == infeasibleChecked_) return false;
+  infeasibleChecked_ = cur_.x;
+  const std::vector<double> y = integerMove(
+      cur_.x, [](const Evaluation& t) { return t.violationSum; },
+      cur_.violationSum - linearTolerance());
+  return !y.empty() && accept(y);
 }
 
 // Below a radius of 1 the integers are fixed, and "no subproblem within the final trust region
@@ -555,14 +677,34 @@ bool Start::checkIntegers(double radiusUsed) {
 }
 
 // The tests of a locally optimal point are of the first order: x³ at 0 and -x² at 0 pass
-// them. The first time a start would end there, each nonlinear continuous variable is moved on
-// its own by a short step (1e-3 of its scale) each way within its bounds; the move that lowers
-// the merit function most, above its rounding, is taken and the run goes on (once per start:
-// at a degenerate point such moves can shave the violation's last digits for ever). A row the
-// move leaves costs the penalty, so this finds maxima and inflections along the variables that
-// the rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// them, and so does a saddle of the objective on the rows. Before a start ends there, moves
+// along single variables and a direction of negative curvature on the rows get their chance
+// to lower the merit function; true when one did and the run goes on.
 bool Start::probe(double merit, double predTol) {
+  return probeCoordinates(merit, predTol) || followCurvature(merit, predTol) ||
+         probeIntegers(merit, predTol);
+}
+
+// The subproblems see the integers through the linearization, which says nothing where the
+// gradients along them vanish (-x y over binaries at 0): before a start ends at a point, the
+// moves of integerMove are judged on the merit function, and one that lowers it is taken
+// (once per point).
+bool Start::probeIntegers(double merit, double predTol) {
+  if (view_.continuous() || cur_.x == integersProbed_) return false;
+  integersProbed_ = cur_.x;
+  const std::vector<double> y = integerMove(
+      cur_.x, [&](const Evaluation& t) { return view_.merit(t, penalty_); }, merit - predTol);
+  return !y.empty() && accept(y);
+}
+
+// The first time a start would end at a first-order point, each nonlinear continuous variable
+// is moved on its own by a short step (1e-3 of its scale) each way within its bounds; the move
+// that lowers the merit function most, above its rounding, is taken (once per start: at a
+// degenerate point such moves can shave the violation's last digits for ever). A row the move
+// leaves costs the penalty, so this finds maxima and inflections along the variables that the
+// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
+// evaluations.
+bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
   if (probed_ || n > kMaxEndPhaseSize) return false;
@@ -589,6 +731,67 @@ bool Start::probe(double merit, double predTol) {
     }
   }
   return !best.empty() && accept(best);
+}
+
+// A saddle that the rows' own steps reach passes every first-order test, and moves along
+// single variables leave the rows. The Hessian of the Lagrangian on the null space of the
+// active rows' and bounds' gradients tells: a direction of negative curvature there is
+// followed, each way and at relative lengths from 1 down to 1e-4, each trial also with the
+// least correction that puts the active rows back on their bounds (the rows curve too); the
+// point of lowest merit below this one's, above its rounding, is taken and the run goes on.
+// Guarded rows (linear, without elastic variables) must stay satisfied. Dense models only.
+bool Start::followCurvature(double merit, double predTol) {
+  if (curvatureMoves_ >= kCurvatureMoves || !cur_.hasDerivatives) return false;
+  NegativeCurvature nc;
+  if (!nc.find(view_, cur_, lambda_, std::max(kActiveTolerance, s_.feasibilityTol),
+               kMaxEndPhaseSize)) {
+    return false;
+  }
+  const int n = view_.numVariables();
+  std::vector<double> best;
+  double bestMerit = merit - predTol, bestLength = 0.0;
+  std::string error;
+  const auto keepsGuarded = [&](const Evaluation& t) {
+    for (int i = 0; i < view_.numRows(); ++i) {
+      if (guarded_[i] && view_.violation(i, t.rows[i]) > view_.violation(i, cur_.rows[i]) &&
+          view_.violation(i, t.rows[i]) > 1e-3 * s_.feasibilityTol) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto consider = [&](const std::vector<double>& x, const Evaluation& trial, double length) {
+    const double m = view_.merit(trial, penalty_);
+    if (m < bestMerit && keepsGuarded(trial)) {
+      bestMerit = m;
+      best = x;
+      bestLength = length;
+    }
+  };
+  double length = 1.0;
+  for (int tenth = 0; tenth <= 4 && best.empty(); ++tenth, length *= 0.1) {
+    // The longest length that gains is the one to take: shorter ones gain less along a
+    // direction of negative curvature.
+    for (const double sign : {1.0, -1.0}) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = cur_.x[j] + sign * length * nc.direction()[j];
+      x = trialPoint(x);
+      Evaluation trial, corrected;
+      if (!view_.evaluate(x, false, trial, error)) continue;
+      consider(x, trial, length);
+      std::vector<double> c = nc.correction(view_, trial);
+      for (int j = 0; j < n; ++j) c[j] += x[j];
+      const std::vector<double> xc = trialPoint(c);
+      if (view_.evaluate(xc, false, corrected, error)) consider(xc, corrected, length);
+    }
+  }
+  if (best.empty() || !accept(best)) return false;
+  ++curvatureMoves_;
+  // The subproblems go on from there at the length that served.
+  radius_ = std::max(radius_, bestLength);
+  eqpRadius_ = std::max(eqpRadius_, bestLength);
+  polishes_ = 0;
+  return true;
 }
 
 // One major iteration; false when the start ends (with `end` filled).
@@ -644,7 +847,7 @@ bool Start::iterate(StartEnd& end) {
       }
     } else if (stationaryInfeasible) {
       record(false, "lp", radiusUsed);
-      if (nudge()) return true;
+      if (nudge() || escapeByIntegers()) return true;
       end = finish(Status::kInfeasible, "violation",
                    "no step reduces the violation here: a local minimum of the violation, "
                    "largest " +
@@ -764,32 +967,75 @@ bool Start::iterate(StartEnd& end) {
       end = finish(Status::kLocallyOptimal, "", "");
       return false;
     }
-    double largest = 0.0;
-    for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
-    if (largest >= kUnbounded && cur_.phi < previousPhi) {
-      end = finish(Status::kUnbounded, "",
-                   "a variable passed " + shortNumber(kUnbounded) +
-                       " at feasible points of a falling objective");
-      return false;
-    }
     if (cur_.phi <= -kUnboundedObjective && cur_.phi < previousPhi) {
       end = finish(Status::kUnbounded, "",
                    "the objective passed " + shortNumber(kUnboundedObjective) +
                        " in size at feasible points, still falling");
       return false;
     }
+    double largest = 0.0;
+    for (double x : cur_.x) largest = std::max(largest, std::fabs(x));
+    if (largest >= kUnbounded && cur_.phi < previousPhi) {
+      end = runOff(largest);
+      return false;
+    }
   }
   return true;
+}
+
+// The objective where the largest variable first reached 10^level at a feasible point,
+// interpolated in the logarithm of that size; NaN when the run began beyond it.
+double Start::objectiveAtSize(double level) const {
+  for (std::size_t k = 1; k < sizes_.size(); ++k) {
+    const double a = sizes_[k - 1].first, b = sizes_[k].first;
+    if (a < level && b >= level) {
+      const double fa = sizes_[k - 1].second, fb = sizes_[k].second;
+      return fa + (fb - fa) * (level - a) / (b - a);
+    }
+  }
+  return kNaN;
+}
+
+// A variable passed kUnbounded at feasible points of a falling objective. The objective falls
+// without bound when it falls by as much over the last tenfold growth of the largest variable
+// as over the one before (-x by ten times more, -log x by as much); when the fall shrinks (1/x,
+// by ten times) it levels off, and the run has found no least value but no run to minus
+// infinity either.
+StartEnd Start::runOff(double largest) {
+  const double level = std::log10(largest);
+  const double before = objectiveAtSize(level - 2.0) - objectiveAtSize(level - 1.0);
+  const double last = objectiveAtSize(level - 1.0) - cur_.phi;
+  if (std::isnan(before) || std::isnan(last) || (last > 0.0 && last >= kSteadyFall * before)) {
+    return finish(Status::kUnbounded, "",
+                  "a variable passed " + shortNumber(kUnbounded) +
+                      " at feasible points of a falling objective");
+  }
+  return finish(Status::kLimit, "run-off",
+                "a variable passed " + shortNumber(kUnbounded) +
+                    " at feasible points while the objective levelled off: it fell by " +
+                    shortNumber(last) + " over the last tenfold growth of the largest variable, " +
+                    shortNumber(before) +
+                    " over the one before; the objective has no least value along this run");
 }
 
 StartEnd Start::go() {
   StartEnd end;
   if (!begin(end)) return end;
+  // Without an objective any point within the tolerance is a solution, the start point too;
+  // the multipliers of a constant objective are 0.
+  const auto solved = [&] {
+    if (!view_.feasibilityOnly() || cur_.violationMax > s_.feasibilityTol) return false;
+    lambda_.assign(view_.numRows(), 0.0);
+    kkt_ = 0.0;
+    return true;
+  };
   for (major_ = 1; major_ <= s_.maxMajor; ++major_) {
+    if (solved()) return finish(Status::kFeasible, "", "");
     if (run_.interrupted()) return finish(Status::kStopped, "interrupted", "stopped on request");
     if (run_.outOfTime()) return finish(Status::kLimit, "time", "the time limit ended the run");
     if (!iterate(end)) return end;
   }
+  if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
                 "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
@@ -915,10 +1161,13 @@ Result solve(NonlinearProblem& problem, RTMILSolver& solver, const Settings& set
       cut.message = end.message;
       wasCut = true;
     }
+    const bool solved = end.status == Status::kFeasible;
     if (result.bestStart == 0 || better(end, best, settings.feasibilityTol)) {
       best = std::move(end);
       result.bestStart = s;
     }
+    // No start finds a better point of a feasibility problem.
+    if (solved) break;
     if (result.starts.back().status == Status::kStopped ||
         (result.starts.back().status == Status::kLimit && run.outOfTime())) {
       break;

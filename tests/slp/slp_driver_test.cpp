@@ -200,8 +200,7 @@ TEST(Endings, AnIntegerRunOffIsNoOptimum) {
 // nonlinear in the objective.
 TEST(Endings, FixedIntegersAreNoOptimumWhileOneStepOfThemImproves) {
   auto p = testproblem::make(
-      "fixed too soon",
-      {var("x", -2, 2, 0.9), var("y", -kInfinity, kInfinity, 0, RT_VAR_INTEGER)},
+      "fixed too soon", {var("x", -2, 2, 0.9), var("y", -kInfinity, kInfinity, 0, RT_VAR_INTEGER)},
       {row("square", -kInfinity, 1)}, false,
       [](const auto& x) { return 1e-3 * x[0] * x[0] * x[0] - x[1]; },
       [](const auto& x, auto& g) { g[0] = x[0] * x[0]; });
@@ -261,6 +260,124 @@ TEST(Endings, AStartWhereTheGradientsVanishIsNoEnding) {
     slptest::Plugin plugin;
     expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -0.5);
   }
+  {
+    // min -x y over binaries from (0, 0): the gradients vanish, and only a move of the
+    // integers by 1 shows that (1, 1) is better.
+    auto p = testproblem::make(
+        "binary hill",
+        {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", -1, 1, 0)},
+        {row("ball", -kInfinity, 1)}, false,
+        [](const auto& x) { return -x[0] * x[1] + x[2] * x[2]; },
+        [](const auto& x, auto& g) { g[0] = x[2] * x[2]; });
+    slptest::Plugin plugin;
+    expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -1.0);
+  }
+}
+
+// x y + z >= 1 over binaries x, y and z in [0, 0.5], from 0: the first step takes z to 0.5, and
+// there the row's gradient along x and y still vanishes, so the feasibility subproblem sees no
+// move that helps. Moving both integers by 1 satisfies the row: no local minimum of the
+// violation, and the optimum of x + y + z is 2 at (1, 1, 0).
+TEST(Endings, AnInfeasibleEndingTriesTheIntegersMovesOnTheRows) {
+  auto p = testproblem::make(
+      "binary product",
+      {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", 0, 0.5, 0)},
+      {row("product", 1, kInfinity)}, false, [](const auto& x) { return x[0] + x[1] + x[2]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[1] + x[2]; });
+  slptest::Plugin plugin;
+  expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), 2.0);
+}
+
+// min -x y + (z - 0.5)² over binaries x, y, from 0: the first step takes z to 0.5, where the
+// objective's gradient along x and y still vanishes and no subproblem sees that (1, 1) is
+// better; the moves of the integers judged on the merit function do.
+TEST(Endings, AnOptimalEndingTriesTheIntegersMovesOnTheMerit) {
+  auto p = testproblem::make(
+      "binary saddle",
+      {var("x", 0, 1, 0, RT_VAR_BINARY), var("y", 0, 1, 0, RT_VAR_BINARY), var("z", -1, 1, 0)},
+      {row("ball", -kInfinity, 1)}, false,
+      [](const auto& x) { return -x[0] * x[1] + (x[2] - 0.5) * (x[2] - 0.5); },
+      [](const auto& x, auto& g) { g[0] = x[2] * x[2]; });
+  slptest::Plugin plugin;
+  expectLocallyOptimal(refhost::slp::solve(*p, plugin.solver, oneStart()), -1.0);
+}
+
+// A variable that runs off at feasible points is a run to minus infinity only while the
+// objective keeps falling: 1/x and x^-0.1 level off (their fall shrinks with each tenfold of
+// x), -log x does not.
+template <class Objective>
+Result runningOff(const char* name, Objective objective) {
+  auto p = testproblem::make(
+      name, {var("x", 1e-3, kInfinity, 1)}, {}, false,
+      [objective](const auto& x) { return objective(x[0]); }, [](const auto&, auto&) {});
+  slptest::Plugin plugin(name);
+  return refhost::slp::solve(*p, plugin.solver, oneStart());
+}
+
+TEST(Endings, AnObjectiveThatLevelsOffIsNoRunToMinusInfinity) {
+  using std::log;
+  using std::pow;
+  const Result cases[] = {runningOff("reciprocal", [](const auto& x) { return 1 / x; }),
+                          runningOff("root", [](const auto& x) { return pow(x, -0.1); }),
+                          runningOff("log", [](const auto& x) { return -log(x); })};
+  const Status expected[] = {Status::kLimit, Status::kLimit, Status::kUnbounded};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const Result& r = cases[k];
+    EXPECT_EQ(r.status, expected[k]) << r.message;
+    EXPECT_GE(r.x[0], 1e10);
+    if (expected[k] == Status::kLimit) {
+      EXPECT_EQ(r.reason, "run-off") << r.message;
+    }
+  }
+}
+
+// Without an objective (none in the model, or none chosen) any point within the rows and
+// bounds is a solution: the run ends at the first one, the start itself when it is one, and
+// no further start can do better.
+TEST(Endings, AProblemWithoutAnObjectiveEndsAtItsFirstFeasiblePoint) {
+  struct Case {
+    const char* what;
+    double x0, y0;
+    int majors;  // at most
+  } cases[] = {{"from the centre of the circle", 0, 0, 20}, {"from a point on it", 0.6, 0.8, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = testproblem::make(
+        "feasibility", {var("x", -2, 2, c.x0), var("y", -2, 2, c.y0)},
+        {row("circle", 1, 1), row("half", -kInfinity, 0.9)}, false, [](const auto&) { return 0.0; },
+        [](const auto& x, auto& g) {
+          g[0] = x[0] * x[0] + x[1] * x[1];
+          g[1] = x[1];
+        });
+    slptest::Plugin plugin;
+    const Result r = refhost::slp::solve(*p, plugin.solver, {});
+    EXPECT_EQ(r.status, Status::kFeasible) << r.message;
+    EXPECT_EQ(std::string(refhost::slp::statusWord(r.status)), "feasible");
+    EXPECT_LE(r.violation, 1e-6);
+    EXPECT_NEAR(r.rowValues[0], 1.0, 1e-6);
+    EXPECT_EQ(r.starts.size(), 1u);
+    EXPECT_LE(r.majors, c.majors);
+    EXPECT_EQ(r.multipliers, std::vector<double>(2, 0.0));
+  }
+}
+
+// With a first radius of 0.5 from (0.5, 0.5) the first step lands on (1, 1), which maximizes
+// x y on the circle x² + y² = 2: a first-order point whose every coordinate move leaves the
+// circle. Along the circle the Lagrangian curves downwards; a step that way and back onto the
+// circle (a straight one pays more violation than it gains) leads to the minimum -1.
+TEST(Endings, ASaddleOnACurvedRowIsNoOptimum) {
+  auto p = testproblem::make(
+      "top of the circle", {var("x", -2, 2, 0.5), var("y", -2, 2, 0.5)}, {row("circle", 2, 2)},
+      false, [](const auto& x) { return x[0] * x[1]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[0] + x[1] * x[1]; });
+  slptest::Plugin plugin;
+  Settings s = oneStart();
+  s.trustRegion = 0.5;
+  const Result r = refhost::slp::solve(*p, plugin.solver, s);
+  ASSERT_FALSE(r.history.empty());
+  EXPECT_NEAR(r.history.front().objective, 1.0, 1e-12);  // the first step's point, (1, 1)
+  expectLocallyOptimal(r, -1.0);
 }
 
 // x² = 1 from x = 0.1 with a radius of 1: no step within the trust region satisfies the

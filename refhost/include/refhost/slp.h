@@ -45,8 +45,18 @@ bool applySetting(Settings& settings, const std::string& name, const std::string
 /// Every setting with its current value, in the table's order.
 std::vector<std::pair<std::string, std::string>> settingValues(const Settings& settings);
 
-enum class Status { kLocallyOptimal, kInfeasible, kUnbounded, kLimit, kStopped, kFailed };
-/// "locally optimal", "infeasible", "unbounded", "limit", "stopped", "failed".
+/// kFeasible ends a model without an objective (none in the file, or none chosen: any point
+/// within the rows and bounds is a solution) at the first point within the tolerance.
+enum class Status {
+  kLocallyOptimal,
+  kInfeasible,
+  kUnbounded,
+  kLimit,
+  kStopped,
+  kFailed,
+  kFeasible
+};
+/// "locally optimal", "infeasible", "unbounded", "limit", "stopped", "failed", "feasible".
 const char* statusWord(Status status);
 
 /// What one major iteration did. The point figures are those of the point the iteration

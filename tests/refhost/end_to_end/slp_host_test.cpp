@@ -160,6 +160,29 @@ TEST(SlpHost, AnInfeasibleLinearizationEndsTheRunWithItsReport) {
   EXPECT_EQ(elastic.exitCode, 0) << elastic.err;
 }
 
+// First-order points that are none, from one start: the saddle on the plane that the first
+// step reaches, and the product of binaries at 0 (whose gradients vanish there). Each ends at
+// its model's optimum instead.
+TEST(SlpHost, FirstOrderPointsThatAreNoOptimaDoNotEndTheRun) {
+  struct Case {
+    const char* model;
+    double optimum;
+  } cases[] = {{"row_saddle", -9.0}, {"binary_product", 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const std::string dir = e2e::freshDir(c.model);
+    const e2e::Run r = e2e::run(withPlugin({"-q", "--logdir", "logs", "--starts", "1", "--result",
+                                            "r.json", testModel(c.model)}),
+                                dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string json = e2e::readFile(dir + "/r.json");
+    EXPECT_EQ(e2e::jsonString(json, "status"), "locally optimal") << json;
+    double objective = 0;
+    ASSERT_TRUE(e2e::jsonNumber(json, "objective", objective)) << json;
+    EXPECT_NEAR(objective, c.optimum, 1e-6);
+  }
+}
+
 TEST(SlpHost, TheTimeLimitEndsTheRunAtALimit) {
   const std::string dir = e2e::freshDir("time");
   const e2e::Run r = e2e::run(withPlugin({"--logdir", "logs", "--result", "r.json", "--time-limit",
@@ -286,6 +309,47 @@ TEST_F(AmplSolver, RefusesAnUnknownOptionAndWritesNoSolution) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/cplex.log"));
 }
 
+// Objective number 0 (AMPL's objno=0, vexlin-host's --objective 0) is none: two_objectives.nl
+// becomes the problem of finding a point within its rows, which ends feasible at the first
+// one, with a .sol file whose objno line names no objective and whose duals are 0.
+TEST(AmplEndings, NoObjectiveIsAFeasibilityProblem) {
+  const std::string dir = e2e::freshDir("no objective");
+  std::filesystem::copy_file(testModel("two_objectives"), dir + "/two.nl");
+  const e2e::Run r = e2e::runProgram(e2e::solverPath(), {"two", "-AMPL", "objno=0"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(": feasible, largest violation "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("objective"), std::string::npos) << r.out;
+  const std::vector<std::string> sol = lines(e2e::readFile(dir + "/two.sol"));
+  ASSERT_GE(sol.size(), 4u);
+  EXPECT_EQ(sol.back(), "objno -1 0");
+  // Two duals, then two primals: a point of x² + y² <= 4 and x + y >= 1.
+  const std::size_t n = sol.size();
+  EXPECT_EQ(std::stod(sol[n - 5]), 0.0);
+  EXPECT_EQ(std::stod(sol[n - 4]), 0.0);
+  const double x = std::stod(sol[n - 3]), y = std::stod(sol[n - 2]);
+  EXPECT_LE(x * x + y * y, 4 + 1e-6);
+  EXPECT_GE(x + y, 1 - 1e-6);
+
+  const e2e::Run host =
+      e2e::run(withPlugin({"-q", "--logdir", "logs", "--objective", "0", "--result", "r.json",
+                           "--solution", "s.csv", "two.nl"}),
+               dir);
+  EXPECT_EQ(host.exitCode, 0) << host.err;
+  const std::string json = e2e::readFile(dir + "/r.json");
+  EXPECT_EQ(e2e::jsonString(json, "status"), "feasible") << json;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/s.csv"));
+  // The model's objectives stay what they were: the second is max x + y.
+  const e2e::Run second =
+      e2e::runProgram(e2e::solverPath(), {"two", "-AMPL", "objno=2", "starts=3"}, dir);
+  EXPECT_NE(second.out.find(": locally optimal, objective 2.828427"), std::string::npos)
+      << second.out;
+  EXPECT_EQ(lines(e2e::readFile(dir + "/two.sol")).back(), "objno 1 0");
+  const e2e::Run negative = e2e::run(withPlugin({"--objective", "-1", "two.nl"}), dir);
+  EXPECT_EQ(negative.exitCode, 2);
+  EXPECT_NE(negative.err.find("--objective takes a whole number of at least 0"), std::string::npos)
+      << negative.err;
+}
+
 // Small models made to end one way each (tests/refhost/data/nl): the .sol file's
 // solve_result_num lies in the range AMPL gives that ending, nothing but the result line is
 // printed, and vexlin-host's exit code says the same.
@@ -302,6 +366,12 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // the first subproblem was unbounded and every variable confined, the run stopped where
       // the box ended and was called locally optimal.
       {"defined_runoff", {}, 300, 399, ": unbounded"},
+      // 1/x on x >= 0 has no minimizer: x runs off while the objective levels off at 0.
+      {"reciprocal",
+       {"starts=1"},
+       410,
+       410,
+       ": limit (a variable passed 1e+10 at feasible points while the objective levelled off"},
       // The report file the message names is in the temporary log folder, gone at the end.
       {"far_equation",
        {"elastic=0", "starts=1"},
