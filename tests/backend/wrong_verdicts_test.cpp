@@ -3,6 +3,7 @@
 // the optimizer could not decide (6 for an LP, 110 for a MIP); it may never be "infeasible". And
 // the checks must leave true infeasibility standing.
 #include <cmath>
+#include <vector>
 
 #include "backend_fixture.h"
 
@@ -105,6 +106,40 @@ Problem stepBelowTolerance() {
   return ranged(ranged(p, 2, 10), 4, -0.8);
 }
 
+// A chain x8 = 1000 x4, x6 = 1000 x8, x2 = 1000 x6, x3 = 1000 x2, x7 = 1000 x3 from x4 >= 1,
+// all integer, every bound within 1e9 or none: x7 reaches 1e15, and CBC found no integer point
+// (1e9 x3 ... with x4 = 1 is one).
+Problem chainTo1e15() {
+  const double k = -1000;
+  return ranged(mip(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, -kNone, -kNone, 1, -kNone, -kNone,
+                                                      -kNone, -kNone},
+                    {1e9, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}, "IIIIIIIII",
+                    {{0, 0, 0, 0, k, 0, 0, 0, 1},
+                     {0, 0, 0, 0, 0, 0, 1, 0, k},
+                     {0, 0, 1, 0, 0, 0, k, 0, 0},
+                     {0, 0, k, 1, 0, 0, 0, 0, 0},
+                     {0, 0, 0, k, 0, 0, 0, 1, 0},
+                     {0, 0, 0, 0, k, 0, 0, 0, 1}},
+                    "EEEEER", {0, 0, 0, 0, 0, -3e-05}),
+                5, 0.00103);
+}
+
+// max 1.5 x7 - 6 x8 with integers near 1e15: (1, 0.5, 3, 1, -1e15, 0, -1e14, 0,
+// 3.2903161178023792) gives -19.7, and CBC's search, without its safeguards, ended "optimal"
+// at -1.2e14 with x7 at -7.8e13.
+Problem prunedNear1e15() {
+  return mip(-1, {0, 0, 0, 0, 0, 0, 0, 1.5, -6}, {0, 0.5, 2.9999999999, 0, -1e15, -kNone, -1e15,
+                                                  -kNone, 0.5},
+             {1, 7.5, 3.0000000001, 1, -1e14, 0, -1e14, kNone, 7.5}, "BCIBIIIIC",
+             {{0, 5, -8, -9, 0, 0, 0, 0, -2.5},
+              {-8.5, 0, 0, 0, -7, 8, -0.5, 0, 0.5},
+              {-3, 0, 4, 2, 0, 0, 9, -4.5, -2},
+              {0, 0, 0, 0, 9.5, 0, 8, 0, 9},
+              {-7, -8, 0, 7, 0, 0, 0, 0, 0},
+              {0, 1, 0, -1, -3, 6.5, 0, -9, 0}},
+             "EGLGGG", {-38.725790294505948, 1e15, -899999999999993.62, -kNone, -12, 1e15});
+}
+
 struct Case {
   const char* name;
   Problem problem;
@@ -118,6 +153,7 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
       {"unbounded relaxation of a chain", unboundedChain(), CPXMIP_INForUNBD},
       {"bound tightening beside an entry of 4e14", tightenedAway(), CPXMIP_OPTIMAL, -245},
       {"entries from 4e-10 to 1e9: undecided", entriesFarApart(), CPXMIP_FAIL_INFEAS},
+      {"a chain to 1e15 within bounds of 1e9: undecided", chainTo1e15(), CPXMIP_FAIL_INFEAS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,17 +171,20 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
   }
 }
 
-// An optimum no search can prove on such numbers is none: the search ends with the better point
-// as a solution (109), or, where a column improves without end, not optimal.
+// An optimum no search can prove on such numbers is none: the search ends with a solution that
+// is not called optimal (109), the better point where a single column's move found it.
 TEST_F(WrongVerdicts, NoOptimumIsWorseThanAKnownPoint) {
   const struct {
     const char* name;
     Problem problem;
     double known;  // the known point's objective value
+    bool better;   // the solution kept is at least as good as the known point
   } cases[] = {
-      {"integer at CLP's artificial bound", artificialBound(), 363731347682820},
-      {"continuous at CLP's artificial bound", artificialBoundContinuous(), -4.1976717609930736e16},
-      {"integer step below the row's tolerance", stepBelowTolerance(), -64.5},
+      {"integer at CLP's artificial bound", artificialBound(), 363731347682820, true},
+      {"continuous at CLP's artificial bound", artificialBoundContinuous(), -4.1976717609930736e16,
+       true},
+      {"integer step below the row's tolerance", stepBelowTolerance(), -64.5, true},
+      {"better points pruned near 1e15", prunedNear1e15(), -19.741896706814273, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,9 +199,34 @@ TEST_F(WrongVerdicts, NoOptimumIsWorseThanAKnownPoint) {
           << "an optimum worse than the known point";
     } else {
       EXPECT_EQ(stat, CPXMIP_FAIL_FEAS);
-      ASSERT_EQ(CPXgetobjval(env_, lp, &objval), 0) << "the better point is kept";
-      EXPECT_LE(c.problem.objsense * (objval - c.known), 1e-9 * std::fabs(c.known));
+      ASSERT_EQ(CPXgetobjval(env_, lp, &objval), 0) << "the solution is kept";
+      if (c.better) {
+        EXPECT_LE(c.problem.objsense * (objval - c.known), 1e-9 * std::fabs(c.known));
+      }
     }
+  }
+}
+
+// max -6 x0 - 5.5 x1 + 8 x3 - 5 x4 with x2 in [0, 1e9] needed at its bound by the first row:
+// CBC's optimum put x2 at 1000000034.4, beyond it. The optimum returned keeps the bound.
+TEST_F(WrongVerdicts, AnOptimumKeepsItsBounds) {
+  const Problem p =
+      mip(-1, {-6, -5.5, 0, 8, -5, 0, 9e-05, 0}, {0, 3, 0, -5, 0, -kNone, 0, 0},
+          {1, 3, 1e9, 5, 1, kNone, 0, 1e9}, "BICIBIII",
+          {{4, 0, 2, 0, 68.80113751471265, -97.87864862067029, 83.093858539206423, 0},
+           {-5, -22.92126817102718, 0, 20000000, 0, 0, 0, 0},
+           {3.5, 6.5, 1e14, -9, -6e-05, 5e-07, 3, 0}},
+          "GGL", {2000001732.7381639, 39999930.23619549, kNone});
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  ASSERT_EQ(CPXgetstat(env_, lp_), CPXMIP_OPTIMAL);
+  std::vector<double> x(p.ncols());
+  double objval = 0.0;
+  ASSERT_EQ(CPXsolution(env_, lp_, nullptr, &objval, x.data(), nullptr, nullptr, nullptr), 0);
+  EXPECT_NEAR(objval, 23.5, 1e-6);
+  for (int j = 0; j < p.ncols(); ++j) {
+    EXPECT_GE(x[j], p.lb[j]) << "column " << j;
+    EXPECT_LE(x[j], p.ub[j]) << "column " << j;
   }
 }
 

@@ -429,6 +429,55 @@ void checkOptimumByMoves(cpx_env* env, const ProblemData& d, std::vector<double>
   *stat = CPXMIP_FAIL_FEAS;
 }
 
+// `x` with every column that lies beyond a bound as loaded by more than its rounding (1e-9 of
+// the bound, at least that much) moved onto it. A hair (1e-13 from a bound of 0) stays: the
+// sets' settlement reads such a value as the bound itself.
+std::vector<double> withinBounds(const ProblemData& d, const double* x) {
+  std::vector<double> inside(x, x + d.ncols);
+  const auto beyond = [](double by, double bound) {
+    return by > 1e-9 * std::max(1.0, std::fabs(bound));
+  };
+  for (int j = 0; j < d.ncols; ++j) {
+    if (d.lb[j] > -kInf && beyond(d.lb[j] - inside[j], d.lb[j])) inside[j] = d.lb[j];
+    if (d.ub[j] < kInf && beyond(inside[j] - d.ub[j], d.ub[j])) inside[j] = d.ub[j];
+  }
+  return inside;
+}
+
+// Whether the LP around the optimum `x` (its integer columns fixed, but those beyond the safe
+// range free within their bounds, as continuous) has a point better than `x` by more than the
+// gap tolerances, or no bound. Without the driver's safeguards CBC's search has pruned the
+// better points of such problems (an optimum at -1.2e14 where -19.7 was feasible); at such
+// magnitudes a step of one is within the rows' rounding, and the LP speaks for them.
+bool hugeNeighbourhoodImproves(cpx_env* env, const cpx_lp& lp, const std::vector<double>& x) {
+  const ProblemData& d = lp.data;
+  std::unique_ptr<ClpSimplex> model = buildLpModel(lp);
+  bool free = false;
+  for (int j = 0; j < d.ncols; ++j) {
+    if (d.ctype[j] == 'C') continue;
+    if (std::fabs(x[j]) > kLargestSafeInteger) {
+      free = true;
+    } else {
+      model->setColumnLower(j, x[j]);
+      model->setColumnUpper(j, x[j]);
+    }
+  }
+  if (!free) return false;
+  model->setLogLevel(0);
+  model->primal();
+  if (model->isProvenDualInfeasible()) return true;
+  if (!model->isProvenOptimal()) return false;
+  ProblemData continuous = d;
+  continuous.ctype.assign(d.ncols, 'C');
+  const double* point = model->primalColumnSolution();
+  if (!satisfies(env, continuous, point)) return false;
+  double ours = 0.0, theirs = 0.0;
+  for (int j = 0; j < d.ncols; ++j) ours += d.obj[j] * point[j], theirs += d.obj[j] * x[j];
+  const double least =
+      std::max(param(env, CPX_PARAM_EPAGAP), param(env, CPX_PARAM_EPGAP) * std::fabs(theirs));
+  return d.objsense * (theirs - ours) > least;
+}
+
 // The driver leaves the solution in the model's own columns. The solution of a problem its
 // preprocessing solves whole (every integer column fixed by the rows) is left there without
 // being counted: such a solution counts when it satisfies the problem, which is checked here,
@@ -588,8 +637,11 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   bool feasible = hasSolution(env, d, cbc);
   // CBC's solution is checked against the problem as loaded: on badly scaled or huge numbers
   // its search has ended optimal at points outside a column's bounds, off integrality or
-  // beyond a row. Such a point is no solution, and the search failed.
-  const bool rejected = feasible && !satisfies(env, d, cbc.bestSolution());
+  // beyond a row. Such a point is no solution, and the search failed. A column a little
+  // beyond a bound (1000000034 against 1e9) is put back on it first, and the rows judge.
+  std::vector<double> best;
+  if (feasible) best = withinBounds(d, cbc.bestSolution());
+  const bool rejected = feasible && !satisfies(env, d, best.data());
   if (rejected) {
     feasible = false;
     send(env, kLog,
@@ -608,10 +660,17 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
          "kept as a solution, not as an optimum.\n");
     lp->result.stat = CPXMIP_FAIL_FEAS;
   }
-  std::vector<double> best;
-  if (feasible) best.assign(cbc.bestSolution(), cbc.bestSolution() + d.ncols);
   if (feasible && (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL)) {
     checkOptimumByMoves(env, d, &best, &lp->result.stat);
+  }
+  if (feasible && huge &&
+      (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL) &&
+      hugeNeighbourhoodImproves(env, *lp, best)) {
+    send(env, kLog,
+         format("The LP around the search's optimum, its integer values beyond %g free, has a "
+                "better point: the optimum is kept as a solution, not as an optimum.\n",
+                kLargestSafeInteger));
+    lp->result.stat = CPXMIP_FAIL_FEAS;
   }
   // Should preprocessing fix every integer column and the search end with neither a solution
   // nor a proof, the search without it settles the problem.
@@ -623,9 +682,15 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // survive): the verdict is searched again plainly.
   // Huge integer values stop the process in CBC's branching without the driver's safeguards:
   // there the verdict is no proof.
+  // Bounds within the trusted range are no help there: a chain of rows from x >= 1 with
+  // factors of 1000 reaches 1e15, and CBC called such a problem infeasible.
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && huge) {
-    settlePlainVerdict(env, d, entries, false, &lp->result.stat);
+    send(env, kLog,
+         format("No integer solution was found, but integer values may exceed %g, where the "
+                "search proves nothing: the optimizer cannot decide.\n",
+                kLargestSafeInteger));
+    lp->result.stat = CPXMIP_FAIL_INFEAS;
   }
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && !huge) {
