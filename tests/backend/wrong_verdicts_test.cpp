@@ -230,6 +230,38 @@ TEST_F(WrongVerdicts, AnOptimumKeepsItsBounds) {
   }
 }
 
+// max -x0 + 7e7 x1 + 8 x2 - 0.8 x3 with x1 binary (its upper bound 1e20) and three sets: CBC's
+// search ended "optimal" at 2e13 with x1 at 286092, though (0, 0, 1e15, 3) gives 8e15. Such a
+// point is no solution.
+TEST_F(WrongVerdicts, ABinaryColumnStaysWithinZeroAndOne) {
+  const Problem p = ranged(ranged(mip(-1, {-1, 70000000, 8, -0.8}, {0, 0, -kNone, -5},
+                                      {1, kNone, 1e15, 5}, "BBCI",
+                                      {{7e-12, 0, 0, -2},
+                                       {8, 0, 0, 9.5},
+                                       {0, -0.0009, 8, 0},
+                                       {0, -17.476846904945972, 0, 0}},
+                                      "RLLR", {-20000000006, 28.5005, kNone, 1}),
+                                  0, 20000000000),
+                           3, -5000001);
+  ASSERT_EQ(load(p), 0);
+  const char types[] = {'1', '2', '1'};
+  const int beg[] = {0, 1, 4};
+  const int ind[] = {2, 0, 3, 1, 0, 1, 2};
+  const double weight[] = {1, -3e9, 1e7, 0.002, 80, -0.07, 2e10};
+  ASSERT_EQ(CPXcopysos(env_, lp_, 3, 7, types, beg, ind, weight, nullptr), 0);
+  ASSERT_EQ(CPXmipopt(env_, lp_), 0);
+  const int stat = CPXgetstat(env_, lp_);
+  std::vector<double> x(p.ncols());
+  double objval = 0.0;
+  if (CPXsolution(env_, lp_, nullptr, &objval, x.data(), nullptr, nullptr, nullptr) == 0) {
+    EXPECT_GE(x[1], 0.0);
+    EXPECT_LE(x[1], 1.0);
+  }
+  if (stat == CPXMIP_OPTIMAL || stat == CPXMIP_OPTIMAL_TOL) {
+    EXPECT_GE(objval, 8e15 * (1 - 1e-9));
+  }
+}
+
 // True infeasibility keeps its verdict: the checks find a proof, in small numbers and with free
 // columns whose terms cancel in the proof.
 TEST_F(WrongVerdicts, InfeasibleProblemsStayInfeasible) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "backend.h"
 #include "cbc_driver.h"
@@ -358,8 +359,15 @@ void readMipResult(const ProblemData& d, const double* best, Result* r) {
 // its magnitude (at least 1), a row relative to the larger of its bound and its terms' sizes
 // (terms that cancel leave rounding of their own size), integrality to the integrality
 // tolerance (or four times the spacing of doubles there, when larger).
+// The bounds of column j as the search holds them: a binary column's within [0, 1].
+std::pair<double, double> columnBounds(const ProblemData& d, int j) {
+  if (d.ctype[j] != 'B') return {d.lb[j], d.ub[j]};
+  return {std::max(d.lb[j], 0.0), std::min(d.ub[j], 1.0)};
+}
+
+constexpr double kTolerance = 1e-6;
+
 bool satisfies(const cpx_env* env, const ProblemData& d, const double* x) {
-  constexpr double kTolerance = 1e-6;
   const auto within = [](double value, double lower, double upper, double size) {
     const bool aboveLower =
         lower <= -kInf || value >= lower - kTolerance * std::max({1.0, std::fabs(lower), size});
@@ -369,7 +377,8 @@ bool satisfies(const cpx_env* env, const ProblemData& d, const double* x) {
   };
   const double integrality = std::max(param(env, CPX_PARAM_EPINT), 1e-9);
   for (int j = 0; j < d.ncols; ++j) {
-    if (!within(x[j], d.lb[j], d.ub[j], 0.0)) return false;
+    const auto [lower, upper] = columnBounds(d, j);
+    if (!within(x[j], lower, upper, 0.0)) return false;
     // Beyond 1e10 a whole number's neighbours lie further apart than the tolerance.
     const double spacing = 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(x[j]);
     if (d.ctype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > integrality + spacing) {
@@ -429,17 +438,20 @@ void checkOptimumByMoves(cpx_env* env, const ProblemData& d, std::vector<double>
   *stat = CPXMIP_FAIL_FEAS;
 }
 
-// `x` with every column that lies beyond a bound as loaded by more than its rounding (1e-9 of
-// the bound, at least that much) moved onto it. A hair (1e-13 from a bound of 0) stays: the
-// sets' settlement reads such a value as the bound itself.
+// `x` with every column that lies beyond a bound by more than its rounding (1e-9 of the bound,
+// at least that much) but within the bounds' tolerance moved onto it; the rows then judge. A
+// hair (1e-13 from a bound of 0) stays: the sets' settlement reads such a value as the bound
+// itself. Further out (a binary column at 286092) the point stays as it is, and no solution.
 std::vector<double> withinBounds(const ProblemData& d, const double* x) {
   std::vector<double> inside(x, x + d.ncols);
-  const auto beyond = [](double by, double bound) {
-    return by > 1e-9 * std::max(1.0, std::fabs(bound));
+  const auto mend = [](double by, double bound) {
+    const double size = std::max(1.0, std::fabs(bound));
+    return by > 1e-9 * size && by <= kTolerance * size;
   };
   for (int j = 0; j < d.ncols; ++j) {
-    if (d.lb[j] > -kInf && beyond(d.lb[j] - inside[j], d.lb[j])) inside[j] = d.lb[j];
-    if (d.ub[j] < kInf && beyond(inside[j] - d.ub[j], d.ub[j])) inside[j] = d.ub[j];
+    const auto [lower, upper] = columnBounds(d, j);
+    if (lower > -kInf && mend(lower - inside[j], lower)) inside[j] = lower;
+    if (upper < kInf && mend(inside[j] - upper, upper)) inside[j] = upper;
   }
   return inside;
 }
