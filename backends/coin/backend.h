@@ -52,6 +52,12 @@
 //   misjudges objectives from about 5e15; data_limits.cpp refuses what lies beyond its table,
 //   whatever DATACHECK says. A lower bound at +1e20 or an upper bound at -1e20 (a row's too)
 //   crashes CLP: such a problem is infeasible without reaching it.
+// - CLP's presolve asserts when a row bound it derives passes 1e20 and it substitutes an
+//   implied free column on that row, as it can where a matrix entry times a bound of its column (given,
+//   or implied by the rows: equalities chain columns far beyond their data) reaches 1e20.
+//   integer_ranges.cpp finds such terms; there CLP's presolve substitutes no implied free
+//   column (the step that asserted), in LP runs and in the search alike. Presolve off altogether
+//   changed CLP's verdicts on such problems, both ways.
 // - CBC on an unbounded relaxation: its strong branching aborts the process, and without it CBC
 //   calls the problem infeasible. The relaxation is solved first, as the cbc command does; an
 //   unbounded answer needs a proof (unbounded_proof.cpp), else it is infeasible or unbounded.
@@ -76,6 +82,13 @@
 //   without crunching and strong branching. Leaving free rows out of CBC's copy instead made CBC
 //   end at wrong optima. A search whose only objects are sets that allow every point (empty, one
 //   member of type 1, two of type 2) is no search: CLP solves such a problem.
+// - CbcSOS asserts, in CBC's check of a new solution, that every member it fixes at zero can be
+//   zero; a column of two sets meets the second with the bounds the first crossed to discard
+//   the solution, and the process stopped. Branching, it asserts that the members on either
+//   side of its separator sum to something nonzero (members of opposite signs sum to 0), and
+//   its separator arithmetic fails on weights far apart or too close to tell apart. The sets
+//   are CbcSOS with a check and a branch of their own (mip/branching_objects.h), and CBC gets
+//   the ranks of the weights (1, 2, 3, ... in their order) in place of the weights.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or
@@ -87,6 +100,16 @@
 //   and rounding heuristic abort or never end on integer values beyond about 1e9: they are off
 //   where integer_ranges.cpp finds such columns, and so is the driver's mini branch and bound
 //   (CLP's fathom), which ends in a segmentation fault or an assertion of its fast dual there.
+// - CBC rounds a value to the nearest integer as floor(value + 0.5), which from 2^52 on rounds an
+//   odd whole number to its even neighbour: it took such a value for fractional, branched on
+//   the column until its bounds met and asserted. Where the search runs on huge integer values
+//   its integer columns are objects of its own (mip/branching_objects.h) that take such a
+//   value for whole. There the LP's point no longer meets the rows to CLP's tolerances, and
+//   CBC drops the node of a solution it cannot confirm: after such values an infeasible search
+//   has failed (status 110), and an optimum other than the relaxation's objective is a solution
+//   only (109).
+// - CBC's feasibility pump: CLP's primal simplex asserted within it on a relaxation whose point
+//   lies near 3e14. The pump is off where the relaxation's point passes 1e9.
 // - Without a solution getObjValue() is +-1e50: the solution (see above) decides. A problem without
 //   integer columns or sets gets no solution from CBC at all, so CLP solves it.
 // - A cutoff set before the search is in the problem's own sense (CBC turns it round with a
@@ -102,6 +125,7 @@
 //   and cbc commands) notes OBJSENSE MAX and ignores it: those commands need -maximize.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -153,16 +177,18 @@ namespace cpxcoin {
 enum Channel { kResults = 0, kWarning = 1, kError = 2, kLog = 3 };
 
 /// Names of rows or columns, each text after the other with its terminator: a name costs its
-/// length and an offset, where a string object of its own costs 32 bytes at least (at 10^5 rows
-/// and columns, 6 MB held for the whole life of the problem).
+/// length and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5
+/// rows and columns, 6 MB held for the whole life of the problem).
 class NameTable {
  public:
   void reserve(std::size_t names, std::size_t characters) {
     start_.reserve(names);
     text_.reserve(characters);
   }
+  /// Throws std::bad_alloc once the texts pass 4 GB in all (their offsets take 32 bits).
   void add(const char* name, std::size_t length) {
-    start_.push_back(text_.size());
+    if (text_.size() > kMaxOffset || length > kMaxOffset - text_.size()) throw std::bad_alloc();
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.insert(text_.end(), name, name + length);
     text_.push_back('\0');
   }
@@ -172,8 +198,9 @@ class NameTable {
   std::size_t size() const { return start_.size(); }
 
  private:
+  static constexpr std::size_t kMaxOffset = 0xffffffffu;
   std::vector<char> text_;
-  std::vector<std::size_t> start_;
+  std::vector<std::uint32_t> start_;
 };
 
 /// The problem as it was loaded, in the interface's own conventions (infinity 1e20, senses).

@@ -9,6 +9,7 @@
 #include <CoinHelperFunctions.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -131,49 +132,132 @@ std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp) {
   return model;
 }
 
-LentValues::LentValues(cpx_lp* lp, const ClpSimplex* model) {
-  ProblemData& d = lp->data;
-  // With repeated entries CLP got a matrix of its own, summed: nothing to lend.
-  if (model->getNumElements() != static_cast<int>(d.index.size()) || d.value.empty()) return;
-  lp_ = lp;
-  model_ = model;
-  std::vector<double>().swap(d.value);
+namespace {
+
+// A fingerprint of arrays' bit patterns (MurmurHash3's mixing of 64-bit words): equal arrays
+// give equal prints, and a changed, moved or lost element changes the print.
+class Fingerprint {
+ public:
+  template <class T>
+  void add(const T* values, std::size_t n) {
+    static_assert(sizeof(T) <= sizeof(std::uint64_t), "one word per element");
+    mix(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, values + k, sizeof(T));
+      mix(w);
+    }
+  }
+  template <class T>
+  void add(const std::vector<T>& values) {
+    add(values.data(), values.size());
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+  void mix(std::uint64_t w) {
+    w *= 0x87c37b91114253d5ULL;
+    w = rotl(w, 31);
+    w *= 0x4cf5ad432745937fULL;
+    h_ ^= w;
+    h_ = rotl(h_, 27) * 5 + 0x52dce729;
+  }
+  std::uint64_t h_ = 0x9e3779b97f4a7c15ULL;
+};
+
+std::uint64_t matrixPrint(const ProblemData& d) {
+  Fingerprint f;
+  f.add(d.start);
+  f.add(d.index);
+  f.add(d.value);
+  return f.value();
 }
 
-LentValues::~LentValues() { giveBack(); }
+std::uint64_t boundsPrint(const ProblemData& d) {
+  Fingerprint f;
+  for (const std::vector<double>* v : {&d.obj, &d.lb, &d.ub, &d.rowLower, &d.rowUpper}) f.add(*v);
+  return f.value();
+}
 
-bool LentValues::giveBack() {
-  if (model_ == nullptr) return true;
-  const ClpSimplex* model = model_;
-  model_ = nullptr;
+template <class T>
+void release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+// CLP's infinity (COIN_DBL_MAX) back to the interface's: the loaded bounds are at most 1e20 in
+// magnitude, so this undoes toClp exactly.
+void fromClp(const double* values, int n, std::vector<double>* out) {
+  out->resize(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const double v = values[k];
+    (*out)[k] = v >= COIN_DBL_MAX ? kInf : v <= -COIN_DBL_MAX ? -kInf : v;
+  }
+}
+
+}  // namespace
+
+LentProblem::LentProblem(cpx_lp* lp, const ClpSimplex* model) {
+  ProblemData& d = lp->data;
+  // With repeated entries CLP got a matrix of its own, summed: nothing to lend.
+  if (model->getNumElements() != static_cast<int>(d.index.size()) || d.start.empty()) return;
+  lp_ = lp;
+  model_ = model;
+  matrixPrint_ = matrixPrint(d);
+  release(d.start);
+  release(d.index);
+  release(d.value);
+  // A fixed MILP's model has its integer columns fixed, and set members' bounds may be
+  // snapped: there the model's bounds are not the problem's.
+  bounds_ = lp->probType == CPXPROB_LP && d.sos.empty();
+  if (!bounds_) return;
+  boundsPrint_ = boundsPrint(d);
+  for (std::vector<double>* v : {&d.obj, &d.lb, &d.ub, &d.rowLower, &d.rowUpper}) release(*v);
+}
+
+LentProblem::~LentProblem() { giveBack(); }
+
+bool LentProblem::readBack() {
   ProblemData& d = lp_->data;
-  bool whole = true;
+  const CoinPackedMatrix* m = model_->matrix();
+  if (!m->isColOrdered() || m->getNumCols() != d.ncols || model_->numberRows() != d.nrows) {
+    return false;
+  }
+  const int* begin = m->getVectorStarts();
+  const int* length = m->getVectorLengths();
+  const int* row = m->getIndices();
+  const double* element = m->getElements();
+  d.start.resize(static_cast<std::size_t>(d.ncols) + 1);
+  d.index.clear();
+  d.value.clear();
+  d.index.reserve(static_cast<std::size_t>(m->getNumElements()));
+  d.value.reserve(static_cast<std::size_t>(m->getNumElements()));
+  for (int j = 0; j < d.ncols; ++j) {
+    d.start[j] = static_cast<int>(d.index.size());
+    d.index.insert(d.index.end(), row + begin[j], row + begin[j] + length[j]);
+    d.value.insert(d.value.end(), element + begin[j], element + begin[j] + length[j]);
+  }
+  d.start[d.ncols] = static_cast<int>(d.index.size());
+  if (matrixPrint(d) != matrixPrint_) return false;
+  if (!bounds_) return true;
+  const double* obj = model_->getObjCoefficients();
+  d.obj.assign(obj, obj + d.ncols);
+  fromClp(model_->getColLower(), d.ncols, &d.lb);
+  fromClp(model_->getColUpper(), d.ncols, &d.ub);
+  fromClp(model_->getRowLower(), d.nrows, &d.rowLower);
+  fromClp(model_->getRowUpper(), d.nrows, &d.rowUpper);
+  return boundsPrint(d) == boundsPrint_;
+}
+
+bool LentProblem::giveBack() {
+  if (model_ == nullptr) return true;
+  bool whole = false;
   try {
-    const CoinPackedMatrix* m = model->matrix();
-    const int* begin = m->getVectorStarts();
-    const int* length = m->getVectorLengths();
-    const int* row = m->getIndices();
-    const double* element = m->getElements();
-    d.value.assign(d.index.size(), 0.0);
-    // Where row r's entry of column `stamp[r]` stands in the model: each value is found by its
-    // row and column, so that an entry the model no longer holds as loaded shows.
-    std::vector<int> where(static_cast<std::size_t>(d.nrows), -1);
-    std::vector<int> stamp(static_cast<std::size_t>(d.nrows), -1);
-    whole = m->isColOrdered() && m->getNumCols() == d.ncols;
-    for (int j = 0; j < d.ncols && whole; ++j) {
-      for (int q = begin[j]; q < begin[j] + length[j]; ++q) {
-        stamp[row[q]] = j;
-        where[row[q]] = q;
-      }
-      for (int k = d.start[j]; k < d.start[j + 1] && whole; ++k) {
-        whole = stamp[d.index[k]] == j;
-        if (whole) d.value[k] = element[where[d.index[k]]];
-      }
-      whole = whole && d.start[j + 1] - d.start[j] == length[j];
-    }
+    whole = readBack();
   } catch (const std::bad_alloc&) {
     whole = false;
   }
+  model_ = nullptr;
   if (!whole) {
     lp_->data = ProblemData{};
     lp_->loadRefused = true;
@@ -270,7 +354,7 @@ void applyLpParams(const cpx_env* env, ClpSimplex* model) {
 
 int lpLogLevel(const cpx_env* env) { return clpLogLevel(intParam(env, CPX_PARAM_SIMDISPLAY)); }
 
-ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
+ClpSolve lpSolveOptions(const cpx_env* env, Presolve presolve) {
   ClpSolve options;
   switch (intParam(env, CPX_PARAM_LPMETHOD)) {
     case 1:
@@ -286,8 +370,9 @@ ClpSolve lpSolveOptions(const cpx_env* env, bool presolve) {
       options.setSolveType(ClpSolve::useDual);
       break;  // 0 automatic, 2 dual, 3 network, 4 barrier (see backend.h)
   }
-  const bool on = presolve && intParam(env, CPX_PARAM_PREIND) == 1;
+  const bool on = presolve != Presolve::kOff && intParam(env, CPX_PARAM_PREIND) == 1;
   options.setPresolveType(on ? ClpSolve::presolveOn : ClpSolve::presolveOff);
+  if (presolve == Presolve::kNoImpliedFree) options.setDoImpliedFree(false);
   // A library must leave the process's SIGINT handling alone.
   options.setSpecialOption(2, 1);
   // CRAIND 0 starts from the slack basis; 1 and -1 let CLP crash a starting basis.

@@ -1,6 +1,7 @@
 // Bound propagation over the rows, as CBC's probing does it: each row's least and greatest
-// activity over the column ranges bounds every column in it. Only a problem with an integer
-// column that is not already bounded within the safe range needs it.
+// activity over the column ranges bounds every column in it. It tells whether integer columns
+// can grow beyond the safe range (only a problem with an integer column not already bounded
+// within it needs the propagation) and whether presolve can meet terms beyond its limit.
 #include "integer_ranges.h"
 
 #include <cmath>
@@ -15,6 +16,23 @@ constexpr int kPasses = 20;
 struct Entry {
   int column;
   double value;
+};
+
+// The matrix by rows, in one array.
+struct Rows {
+  std::vector<std::size_t> start;  // nrows + 1
+  std::vector<Entry> entries;
+
+  explicit Rows(const ProblemData& d) : start(d.nrows + 1, 0), entries(d.index.size()) {
+    for (int i : d.index) ++start[i + 1];
+    for (int i = 0; i < d.nrows; ++i) start[i + 1] += start[i];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (int j = 0; j < d.ncols; ++j) {
+      for (int k = d.start[j]; k < d.start[j + 1]; ++k) entries[next[d.index[k]]++] = {j, d.value[k]};
+    }
+  }
+  const Entry* begin(int i) const { return entries.data() + start[i]; }
+  const Entry* end(int i) const { return entries.data() + start[i + 1]; }
 };
 
 struct Ranges {
@@ -49,48 +67,76 @@ struct Ranges {
     return true;
   }
 
-  // Tightens the columns of one row; true when a column became huge.
-  bool tighten(const std::vector<Entry>& row, double rowLower, double rowUpper) {
+  // Tightens the columns of one row; true when a bound changed. *huge is set when an integer
+  // column became huge.
+  bool tighten(const Entry* first, const Entry* last, double rowLower, double rowUpper,
+               bool* huge) {
     double least = 0.0, most = 0.0;
     int leastInfinite = 0, mostInfinite = 0;
-    for (const Entry& e : row) {
+    for (const Entry* e = first; e != last; ++e) {
       double v = 0.0;
-      if (term(e.value, e.column, false, &v))
+      if (term(e->value, e->column, false, &v))
         least += v;
       else
         ++leastInfinite;
-      if (term(e.value, e.column, true, &v))
+      if (term(e->value, e->column, true, &v))
         most += v;
       else
         ++mostInfinite;
     }
-    for (const Entry& e : row) {
-      const double a = e.value;
+    bool changed = false;
+    for (const Entry* e = first; e != last; ++e) {
+      const double a = e->value;
       if (a == 0.0) continue;
       double own = 0.0;
-      const bool ownLeast = term(a, e.column, false, &own);
+      const bool ownLeast = term(a, e->column, false, &own);
       // a·x_j <= rowUpper - (the least of the other terms)
       if (rowUpper < kInf && leastInfinite == (ownLeast ? 0 : 1)) {
         const double bound = (rowUpper - (least - (ownLeast ? own : 0.0))) / a;
-        narrow(e.column, a > 0, bound);
+        changed = narrow(e->column, a > 0, bound) || changed;
       }
-      const bool ownMost = term(a, e.column, true, &own);
+      const bool ownMost = term(a, e->column, true, &own);
       // a·x_j >= rowLower - (the greatest of the other terms)
       if (rowLower > -kInf && mostInfinite == (ownMost ? 0 : 1)) {
         const double bound = (rowLower - (most - (ownMost ? own : 0.0))) / a;
-        narrow(e.column, a < 0, bound);
+        changed = narrow(e->column, a < 0, bound) || changed;
       }
-      if (hugeAndFinite(e.column)) return true;
+      *huge = *huge || hugeAndFinite(e->column);
+    }
+    return changed;
+  }
+
+  // Lowers the upper bound (`upperSide`) or raises the lower bound of column j to `bound`; true
+  // when it moved.
+  bool narrow(int j, bool upperSide, double bound) {
+    if (!std::isfinite(bound)) return false;
+    const double margin = 1e-9 * (1.0 + std::fabs(bound));
+    if (upperSide && bound < upper[j] - margin) {
+      upper[j] = bound;
+      return true;
+    }
+    if (!upperSide && bound > lower[j] + margin) {
+      lower[j] = bound;
+      return true;
     }
     return false;
   }
 
-  // Lowers the upper bound (`upperSide`) or raises the lower bound of column j to `bound`.
-  void narrow(int j, bool upperSide, double bound) {
-    if (!std::isfinite(bound)) return;
-    const double margin = 1e-9 * (1.0 + std::fabs(bound));
-    if (upperSide && bound < upper[j] - margin) upper[j] = bound;
-    if (!upperSide && bound > lower[j] + margin) lower[j] = bound;
+  // Passes over the rows until nothing moves (at most kPasses); true when `stop` held after a
+  // row.
+  template <typename Stop>
+  bool propagate(const Rows& rows, Stop stop) {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      bool changed = false;
+      for (int i = 0; i < d.nrows; ++i) {
+        bool huge = false;
+        changed = tighten(rows.begin(i), rows.end(i), d.rowLower[i], d.rowUpper[i], &huge) ||
+                  changed;
+        if (stop(huge)) return true;
+      }
+      if (!changed) break;
+    }
+    return false;
   }
 };
 
@@ -106,16 +152,37 @@ bool integersMayBeHuge(const ProblemData& d, const double* x) {
   }
   // Bounds only shrink: integer columns bounded within the safe range stay there.
   if (!unbounded) return false;
-  std::vector<std::vector<Entry>> rows(d.nrows);
-  for (int j = 0; j < d.ncols; ++j) {
-    for (int k = d.start[j]; k < d.start[j + 1]; ++k) rows[d.index[k]].push_back({j, d.value[k]});
-  }
-  for (int pass = 0; pass < kPasses; ++pass) {
-    for (int i = 0; i < d.nrows; ++i) {
-      if (ranges.tighten(rows[i], d.rowLower[i], d.rowUpper[i])) return true;
+  return ranges.propagate(Rows(d), [](bool huge) { return huge; });
+}
+
+bool termsPassPresolveLimit(const ProblemData& d) {
+  // A bound counts when it is finite as given, or when the rows moved it (to beyond 1e20 too).
+  const auto reaches = [&](const Ranges& ranges) {
+    for (int j = 0; j < d.ncols; ++j) {
+      double magnitude = 0.0;
+      if (std::fabs(ranges.lower[j]) < kInf || ranges.lower[j] != d.lb[j]) {
+        magnitude = std::fabs(ranges.lower[j]);
+      }
+      if (std::fabs(ranges.upper[j]) < kInf || ranges.upper[j] != d.ub[j]) {
+        magnitude = std::max(magnitude, std::fabs(ranges.upper[j]));
+      }
+      if (magnitude == 0.0) continue;
+      for (int k = d.start[j]; k < d.start[j + 1]; ++k) {
+        if (std::fabs(d.value[k]) * magnitude >= kPresolveLargest) return true;
+      }
     }
+    return false;
+  };
+  Ranges ranges(d);
+  if (reaches(ranges)) return true;
+  // Bounds only shrink: where every column has both, the terms stay below the given ones.
+  bool unbounded = false;
+  for (int j = 0; j < d.ncols && !unbounded; ++j) {
+    unbounded = std::fabs(ranges.lower[j]) >= kInf || std::fabs(ranges.upper[j]) >= kInf;
   }
-  return false;
+  if (!unbounded) return false;
+  ranges.propagate(Rows(d), [](bool) { return false; });
+  return reaches(ranges);
 }
 
 bool hasFreeInteger(const ProblemData& d) {

@@ -16,6 +16,17 @@ constexpr double kLargestSafeInteger = 1e9;
 /// them (propagated as CBC's probing does), reach that far.
 CPXCOIN_SHARED bool integersMayBeHuge(const ProblemData& d, const double* x);
 
+/// CLP's presolve asserts when a row bound it derives passes 1e20: its substitution of an
+/// implied free column stopped the process on
+/// rows whose bounds earlier steps had moved to 7e27 (a column fixed at 1e15 with a coefficient
+/// of 7e12) or 2.7e20 (equalities chaining columns to 2e24).
+constexpr double kPresolveLargest = 1e20;
+
+/// True when some matrix entry times a bound of its column, as given or as the rows imply it,
+/// reaches kPresolveLargest in magnitude: presolve may derive a row bound beyond it, and must
+/// not substitute implied free columns.
+CPXCOIN_SHARED bool termsPassPresolveLimit(const ProblemData& d);
+
 /// True when some integer column has neither bound. CBC's strong branching aborts the process
 /// on such a column (OsiClpSolverInterface::markHotStart checks its reduced copy of the problem
 /// and fails), even in a problem of two rows that the cbc command solves.

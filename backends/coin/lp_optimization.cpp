@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "clp_model.h"
 #include "infeasibility_proof.h"
+#include "integer_ranges.h"
 #include "output_routing.h"
 
 namespace cpxcoin {
@@ -14,9 +15,17 @@ namespace {
 
 // A basis read from a file, or else the final basis of the previous optimization of the same
 // problem, when ADVIND allows a starting basis.
+bool startingBasisAvailable(const cpx_env* env, const cpx_lp* lp, const ClpSimplex* previous) {
+  if (intParam(env, CPX_PARAM_ADVIND) == 0) return false;
+  const ProblemData& d = lp->data;
+  return lp->startBasis != nullptr ||
+         (previous != nullptr && previous->numberColumns() == d.ncols &&
+          previous->numberRows() == d.nrows && previous->statusExists());
+}
+
 bool installStartingBasis(const cpx_env* env, cpx_lp* lp, const ClpSimplex* previous,
                           ClpSimplex* model) {
-  if (intParam(env, CPX_PARAM_ADVIND) == 0) return false;
+  if (!startingBasisAvailable(env, lp, previous)) return false;
   const ProblemData& d = lp->data;
   if (lp->startBasis != nullptr) {
     for (int j = 0; j < d.ncols; ++j) {
@@ -27,12 +36,8 @@ bool installStartingBasis(const cpx_env* env, cpx_lp* lp, const ClpSimplex* prev
     }
     return true;
   }
-  if (previous != nullptr && previous->numberColumns() == d.ncols &&
-      previous->numberRows() == d.nrows && previous->statusExists()) {
-    model->copyinStatus(previous->statusArray());
-    return true;
-  }
-  return false;
+  model->copyinStatus(previous->statusArray());
+  return true;
 }
 
 LogChannelHandler* logHandler(cpx_env* env, cpx_lp* lp) {
@@ -49,12 +54,16 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
     reportUnsatisfiable(env, lp, CPX_STAT_INFEASIBLE, "LP");
     return 0;
   }
+  // Presolve discards a starting basis. The check runs while the problem's arrays are the only
+  // copy of the matrix.
+  const Presolve presolve =
+      presolveFor(env, lp, !startingBasisAvailable(env, lp, previous.get()));
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
 
-  LentValues lent(lp, model.get());
-  const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, !basis);
+  LentProblem lent(lp, model.get());
+  const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, presolve);
   // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
   // basis it reached, so that a point beyond a bound or a row is not called optimal.
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
@@ -66,7 +75,7 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
   if (!lent.giveBack()) {
     return fail(env, kErrOptimizer,
-                "CLP changed the problem's matrix during the optimization; load it again");
+                "CLP changed the problem during the optimization; load it again");
   }
   // An infeasibility that is neither proven nor refuted is a numerical difficulty, and CLP's
   // infeasible point no solution.
@@ -83,8 +92,21 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
 
 }  // namespace
 
+Presolve presolveFor(cpx_env* env, const cpx_lp* lp, bool wanted) {
+  if (!wanted || intParam(env, CPX_PARAM_PREIND) != 1) return Presolve::kOff;
+  if (!termsPassPresolveLimit(lp->data)) return Presolve::kAsAsked;
+  send(env, kLog, impliedFreeNote());
+  return Presolve::kNoImpliedFree;
+}
+
+std::string impliedFreeNote() {
+  return format("A matrix entry times a bound of its column reaches %g: presolve substitutes no "
+                "implied free column.\n",
+                kPresolveLargest);
+}
+
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
-            int wherefrom, bool presolve) {
+            int wherefrom, Presolve presolve) {
   model->passInMessageHandler(handler);
   applyLpParams(env, model);
   handler->setLogLevel(logLevel);

@@ -45,9 +45,10 @@ bool hasIntegerObjects(const ProblemData& d) {
 // The handler outlives the model that points at it.
 void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   LogChannelHandler handler(env);
+  const Presolve presolve = presolveFor(env, lp, true);
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   const bool stopped = runClp(env, model.get(), &handler,
-                              std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, true);
+                              std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, presolve);
   const InfeasibilityCheck check =
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
   // Undecided: the search failed without a solution (110).

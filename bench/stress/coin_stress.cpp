@@ -7,10 +7,12 @@
 // bounded is not unbounded.
 //
 //   coin_stress [--first SEED] [--runs N] [--jobs J] [--stop SECONDS] [--timeout SECONDS]
-//               [--slow SECONDS]
+//               [--slow SECONDS] [--fail-on crashes|all]
 //   coin_stress --show SEED     prints the problem of SEED as data and solves it here, with
 //                               the library's log on standard error
 //   --set ID=VALUE              a parameter of the callable interface by number, for every run
+//   --fail-on crashes|all       what makes the exit code 1: a crash or a hang only, or also a
+//                               wrong verdict (all, the default)
 //
 // Prints one line per run that went wrong (seed, class, detail), then a table of outcomes.
 // The LP callback asks every run to stop after --stop seconds (10), as a host's time limit
@@ -53,6 +55,7 @@ enum Outcome {
 Clock::time_point runStarted;
 std::vector<std::pair<int, double>> settings;  // --set ID=VALUE
 double stopAfter = 10.0;
+bool crashesOnly = false;  // --fail-on crashes
 
 int CPX_CALL stopLater(cpx_env*, void*, int, void*) {
   return std::chrono::duration<double>(Clock::now() - runStarted).count() > stopAfter;
@@ -447,7 +450,7 @@ int run(std::uint64_t first, int runs, int jobs, double timeout, double slow) {
   for (const auto& [what, count] : tally.classes) {
     std::printf("| %d | %.3f%% | %s |%s |\n", count, 100.0 * count / runs, what.c_str(),
                 tally.examples[what].c_str());
-    if (what.compare(0, 5, "WRONG") == 0 || what.compare(0, 5, "CRASH") == 0 ||
+    if ((what.compare(0, 5, "WRONG") == 0 && !crashesOnly) || what.compare(0, 5, "CRASH") == 0 ||
         what.compare(0, 4, "HANG") == 0) {
       bad += count;
     }
@@ -491,6 +494,12 @@ int main(int argc, char** argv) {
       settings.emplace_back(std::atoi(value), std::atof(equals + 1));
     } else if (arg == "--stop") {
       stopAfter = std::atof(value);
+    } else if (arg == "--fail-on") {
+      if (std::strcmp(value, "crashes") != 0 && std::strcmp(value, "all") != 0) {
+        std::fprintf(stderr, "coin_stress: --fail-on takes crashes or all\n");
+        return 2;
+      }
+      crashesOnly = std::strcmp(value, "crashes") == 0;
     } else if (arg == "--slow") {
       slow = std::atof(value);
     } else if (arg == "--show") {

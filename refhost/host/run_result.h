@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "refhost/host_model.h"
@@ -69,6 +70,6 @@ std::string jsonNumber(double value);
 /// Writes `text` as the whole of the file at `path`; false with a one-line reason.
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
 /// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string csvField(const std::string& text);
+std::string csvField(std::string_view text);
 
 }  // namespace refhost

@@ -6,24 +6,24 @@
 
 namespace refhost {
 
-int HostModel::addVariable(const std::string& varName, double lower, double upper, int type) {
-  varNames_.push_back(varName);
+int HostModel::addVariable(std::string_view varName, double lower, double upper, int type) {
+  varNames_.add(varName);
   values_.push_back(0.0);
   lower_.push_back(lower);
   upper_.push_back(upper);
   reducedCosts_.push_back(0.0);
-  varRecords_.push_back({type, 0});
+  varHandles_.push_back(varKinds_.handleOf(type, 0));
   objective_.push_back(0.0);
   return numVariables() - 1;
 }
 
-int HostModel::addEquation(const std::string& eqnName, int relation, double rhs) {
-  eqnNames_.push_back(eqnName);
+int HostModel::addEquation(std::string_view eqnName, int relation, double rhs) {
+  eqnNames_.add(eqnName);
   rhs_.push_back(rhs);
   scales_.push_back(1.0);
   multipliers_.push_back(0.0);
   residuals_.push_back(0.0);
-  eqnRecords_.push_back({relation, 1});
+  eqnHandles_.push_back(eqnKinds_.handleOf(relation, 1));
   return numEquations() - 1;
 }
 
@@ -45,8 +45,9 @@ double HostModel::objectiveCoefficient(int variable) const { return objective_.a
 
 int HostModel::numIntegerVariables() const {
   int count = 0;
-  for (const auto& r : varRecords_) {
-    if (r.type == RT_VAR_INTEGER || r.type == RT_VAR_BINARY) ++count;
+  for (int j = 0; j < numVariables(); ++j) {
+    const int type = variableType(j);
+    if (type == RT_VAR_INTEGER || type == RT_VAR_BINARY) ++count;
   }
   return count;
 }
@@ -58,19 +59,23 @@ void HostModel::evaluateResiduals() {
   }
 }
 
-void HostModel::evaluateDerivatives() {
-  // The rows are linear, so the derivatives are the terms themselves wherever the host stands:
-  // the derivative provider hands out the term arrays (a copy of them cost as much memory as
-  // the matrix the optimizer holds).
-  // The plug-in multiplies the gradient by the sense; for a maximization it hands the optimizer
-  // the negated gradient again, and so maximizes c·x.
+int HostModel::numObjectiveEntries() const {
+  return static_cast<int>(
+      std::count_if(objective_.begin(), objective_.end(), [](double c) { return c != 0.0; }));
+}
+
+// The derivative provider hands out the term arrays themselves, and the objective provider reads
+// the coefficients: a gradient copy of its own cost 12 bytes per entry for the whole run.
+// The plug-in multiplies the gradient by the sense; for a maximization it hands the optimizer
+// the negated gradient again, and so maximizes c·x.
+void HostModel::objectiveEntries(int* columns, double* gradient) const {
   const double sign = maximize_ ? -1.0 : 1.0;
-  objCols_.clear();
-  objGrad_.clear();
+  int k = 0;
   for (int j = 0; j < numVariables(); ++j) {
     if (objective_[j] == 0.0) continue;
-    objCols_.push_back(j + 1);
-    objGrad_.push_back(sign * objective_[j]);
+    if (columns != nullptr) columns[k] = j + 1;
+    if (gradient != nullptr) gradient[k] = sign * objective_[j];
+    ++k;
   }
 }
 
@@ -96,7 +101,7 @@ bool HostModel::feasible(double tolerance) const {
     const double x = values_[j];
     if (lower_[j] > -kInfinity && beyond(lower_[j] - x, lower_[j])) return false;
     if (upper_[j] < kInfinity && beyond(x - upper_[j], upper_[j])) return false;
-    const int type = varRecords_[j].type;
+    const int type = variableType(j);
     if ((type == RT_VAR_INTEGER || type == RT_VAR_BINARY) &&
         beyond(std::fabs(x - std::round(x)), 0.0)) {
       return false;
@@ -104,9 +109,9 @@ bool HostModel::feasible(double tolerance) const {
   }
   const std::vector<double> rows = activities();
   for (int i = 0; i < numEquations(); ++i) {
-    if (eqnRecords_[i].included == 0) continue;
+    if (!included(i)) continue;
     const double a = rows[i], b = rhs_[i];
-    switch (eqnRecords_[i].relation) {
+    switch (relation(i)) {
       case RT_EQN_EQ:
         if (beyond(std::fabs(a - b), b)) return false;
         break;

@@ -1,24 +1,13 @@
 #include "refhost/model_providers.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace refhost {
 
-namespace {
-// A handle is the address of the host's record of the variable or equation.
-template <typename Record>
-rt_handle_t* recordHandles(std::vector<Record>& records, std::vector<rt_handle_t>& handles) {
-  handles.resize(records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) handles[k] = &records[k];
-  return handles.data();
-}
-}  // namespace
-
-void writeName(const std::string& name, int width, char* buffer) {
+void writeName(std::string_view name, int width, char* buffer) {
   if (buffer == nullptr || width <= 0) return;
   const std::size_t n = std::min(name.size(), static_cast<std::size_t>(width - 1));
-  std::memcpy(buffer, name.data(), n);
+  name.copy(buffer, n);  // an empty view may have no data at all
   buffer[n] = '\0';
 }
 
@@ -28,12 +17,12 @@ const double* ModelVars::lowerBounds() { return model_.lower().data(); }
 const double* ModelVars::upperBounds() { return model_.upper().data(); }
 double* ModelVars::reducedCosts() { return model_.reducedCosts().data(); }
 
-rt_handle_t* ModelVars::handles() { return recordHandles(model_.varRecords(), handles_); }
+rt_handle_t* ModelVars::handles() { return model_.variableHandles(); }
 
 // A name request outside 1..n gets the empty name rather than someone else's.
 void ModelVars::names(int first, int, int width, char* buffer) {
   const bool known = first >= 1 && first <= model_.numVariables();
-  writeName(known ? model_.variableName(first - 1) : std::string(), width, buffer);
+  writeName(known ? model_.variableName(first - 1) : std::string_view(), width, buffer);
 }
 
 int ModelEqns::inqNumEqns() { return model_.numEquations(); }
@@ -41,11 +30,11 @@ const double* ModelEqns::residuals() { return model_.residuals().data(); }
 const double* ModelEqns::scales() { return model_.scales().data(); }
 double* ModelEqns::multipliers() { return model_.multipliers().data(); }
 
-rt_handle_t* ModelEqns::handles() { return recordHandles(model_.eqnRecords(), handles_); }
+rt_handle_t* ModelEqns::handles() { return model_.equationHandles(); }
 
 void ModelEqns::names(int first, int, int width, char* buffer) {
   const bool known = first >= 1 && first <= model_.numEquations();
-  writeName(known ? model_.equationName(first - 1) : std::string(), width, buffer);
+  writeName(known ? model_.equationName(first - 1) : std::string_view(), width, buffer);
 }
 
 int ModelDerivs::inqNumNonzeros() { return static_cast<int>(model_.jacobianValues().size()); }
@@ -54,21 +43,16 @@ const int* ModelDerivs::columnIndices() { return model_.jacobianColumns().data()
 const double* ModelDerivs::values() { return model_.jacobianValues().data(); }
 
 int ModelObj::prepare(int*) { return 0; }
-int ModelObj::inqNumEntries() { return static_cast<int>(model_.objectiveColumns().size()); }
+int ModelObj::inqNumEntries() { return model_.numObjectiveEntries(); }
 
-void ModelObj::indices(int* columns) {
-  if (columns == nullptr) return;
-  const auto& cols = model_.objectiveColumns();
-  std::copy(cols.begin(), cols.end(), columns);
-}
+void ModelObj::indices(int* columns) { model_.objectiveEntries(columns, nullptr); }
 
 int ModelObj::sense() { return model_.objectiveSense(); }
 
 void ModelObj::coefficients(double* gradient, double* second, int*) {
-  const auto& grad = model_.objectiveGradient();
-  if (gradient != nullptr) std::copy(grad.begin(), grad.end(), gradient);
+  model_.objectiveEntries(nullptr, gradient);
   // The model is linear: no second-order part.
-  if (second != nullptr) std::fill(second, second + grad.size(), 0.0);
+  if (second != nullptr) std::fill(second, second + model_.numObjectiveEntries(), 0.0);
 }
 
 const OrderedSet* ModelSets::find(int set) const {

@@ -562,7 +562,7 @@ bool LpReader::typeSection(bool binary) {
     }
     const int j = variable(t.text);
     tokens_.skip();
-    model_.varRecords()[j].type = RT_VAR_INTEGER;
+    model_.setVariableType(j, RT_VAR_INTEGER);
     if (binary) {
       model_.lower()[j] = std::max(model_.lower()[j], 0.0);
       model_.upper()[j] = std::min(model_.upper()[j], 1.0);

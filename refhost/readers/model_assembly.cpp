@@ -24,11 +24,11 @@ double startValue(double lower, double upper) {
 
 void addRangeSlacks(HostModel& model, const std::vector<RangedRow>& rows, NameTable& columns) {
   for (const RangedRow& r : rows) {
-    const std::string base = model.equationName(r.equation) + "_SLK";
+    const std::string base = std::string(model.equationName(r.equation)) + "_SLK";
     std::string name = base;
     for (int n = 2; !columns.insert(name).second; ++n) name = base + std::to_string(n);
     const int s = model.addVariable(name, r.lower, r.upper);
-    model.eqnRecords()[r.equation].relation = RT_EQN_EQ;
+    model.setRelation(r.equation, RT_EQN_EQ);
     model.setRhs(r.equation, 0.0);
     model.addTerm(r.equation, s, -1.0);
   }

@@ -512,7 +512,7 @@ bool MpsReader::applyRow(const RowLine& p) {
     objectiveRow_ = rows_.size() - 1;
     equation_.push_back(-1);
   } else {
-    equation_.push_back(model_.addEquation(std::string(p.name), p.relation, 0.0));
+    equation_.push_back(model_.addEquation(p.name, p.relation, 0.0));
   }
   return true;
 }
@@ -565,7 +565,7 @@ bool MpsReader::applyColumn(const ColumnLine& p) {
   }
   if (p.newColumn) {
     columns_.insert(p.column);
-    currentColumn_ = model_.addVariable(std::string(p.column), 0.0, kInfinity,
+    currentColumn_ = model_.addVariable(p.column, 0.0, kInfinity,
                                         inIntegerBlock_ ? RT_VAR_INTEGER : RT_VAR_CONTINUOUS);
     columnFlags_.push_back(inIntegerBlock_ ? kMarkedInteger : 0);
   }
@@ -632,7 +632,7 @@ bool MpsReader::applyVector(const VectorLine& p, bool ranges) {
       range_[row] = p.values[e];
     } else if (eq < 0) {
       objectiveRhs_ = p.values[e];
-    } else if (model_.eqnRecords()[eq].relation != RT_EQN_FREE) {
+    } else if (model_.relation(eq) != RT_EQN_FREE) {
       model_.setRhs(eq, p.values[e]);
     }
   }
@@ -719,15 +719,15 @@ bool MpsReader::applyBound(const BoundLine& p) {
       break;
     case BoundType::kBv:
       lower = 0.0, upper = 1.0;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kLi:
       lower = p.value;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kUi:
       upper = p.value;
-      model_.varRecords()[j].type = RT_VAR_INTEGER;
+      model_.setVariableType(j, RT_VAR_INTEGER);
       break;
     case BoundType::kSc:
     case BoundType::kUnknown:
@@ -797,13 +797,13 @@ bool MpsReader::finish() {
     const int eq =
         row < static_cast<int>(rangeGiven_.size()) && rangeGiven_[row] != 0 ? equation_[row] : -1;
     if (eq < 0) continue;
-    int& relation = model_.eqnRecords()[eq].relation;
+    const int relation = model_.relation(eq);
     if (relation == RT_EQN_FREE) continue;  // a range on a free row changes nothing
     const double rhs = model_.rhs()[eq], r = range_[row];
     // L: [rhs - |R|, rhs]; G: [rhs, rhs + |R|]; E: [rhs, rhs + R] or [rhs + R, rhs] by R's sign.
     // An infinite range leaves the row one-sided.
     if (std::fabs(r) >= kInfinity) {
-      if (relation == RT_EQN_EQ) relation = r > 0 ? RT_EQN_GE : RT_EQN_LE;
+      if (relation == RT_EQN_EQ) model_.setRelation(eq, r > 0 ? RT_EQN_GE : RT_EQN_LE);
       continue;
     }
     double lo = rhs, hi = rhs;
@@ -811,7 +811,7 @@ bool MpsReader::finish() {
     if (relation == RT_EQN_GE) hi = rhs + std::fabs(r);
     if (relation == RT_EQN_EQ) (r > 0 ? hi : lo) = rhs + r;
     if (lo == hi) {
-      relation = RT_EQN_EQ;
+      model_.setRelation(eq, RT_EQN_EQ);
       model_.setRhs(eq, lo);
     } else {
       ranged.push_back({eq, lo, hi});

@@ -13,7 +13,7 @@ Subproblem::Subproblem(const ProblemView& view, const Evaluation& start, bool el
   if (!elastic) return;
   for (int i = 0; i < view.numRows(); ++i) {
     if (!rows[i].nonlinear && view.violation(i, start.rows[i]) == 0.0) continue;
-    const int relation = model_.eqnRecords()[lin_.equationOf(i)].relation;
+    const int relation = model_.relation(lin_.equationOf(i));
     if (relation == RT_EQN_FREE) continue;
     // "_FEAS" in the name keeps the plug-in from scaling them: their values are violations.
     const bool up = relation != RT_EQN_LE, down = relation != RT_EQN_GE;

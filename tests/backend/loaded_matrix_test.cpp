@@ -69,5 +69,48 @@ TEST_F(LoadedMatrix, SurvivesTheOptimizationAsLoaded) {
   }
 }
 
+// The objective and the bounds live in CLP's model alone during the run as well, in CLP's
+// infinity: they come back as loaded, infinite bounds (given beyond 1e20 too), ranges of either
+// sign and the sense of a maximization included.
+// max x + 2y - z, r1: x + y <= 4, r2: 1 <= x - y + z <= 3 (range -2 on rhs 3), r3: y + z = 2;
+// x free, y in [-3, 1e25], z in [0, 1]. Optimum 16/3 at (7/3, 5/3, 1/3).
+TEST_F(LoadedMatrix, BoundsAndObjectiveSurviveTheOptimizationAsLoaded) {
+  const double obj[] = {1, 2, -1};
+  const double rhs[] = {4, 3, 2};
+  const double lb[] = {-1e20, -3, 0};
+  const double ub[] = {1e20, 1e25, 1};
+  const double rng[] = {0, -2, 0};
+  char sense[] = "LRE";
+  const int beg[] = {0, 2, 5};
+  const int cnt[] = {2, 3, 2};
+  const int ind[] = {0, 1, 0, 1, 2, 1, 2};
+  const double val[] = {1, 1, 1, -1, 1, 1, 1};
+  char x[] = "x", y[] = "y", z[] = "z", r1[] = "r1", r2[] = "r2", r3[] = "r3";
+  char* cols[] = {x, y, z};
+  char* rows[] = {r1, r2, r3};
+  for (const int preind : {1, 0}) {
+    SCOPED_TRACE(preind == 1 ? "presolve" : "no presolve");
+    ASSERT_EQ(CPXsetintparam(env_, CPX_PARAM_PREIND, preind), 0);
+    cpx_lp* lp = newProblem();
+    ASSERT_EQ(CPXcopylpwnames(env_, lp, 3, 3, -1, obj, rhs, sense, beg, cnt, ind, val, lb, ub, rng,
+                              cols, rows),
+              0);
+    const std::string before = ::testing::TempDir() + "bounds-before.mps";
+    const std::string after = ::testing::TempDir() + "bounds-after.mps";
+    ASSERT_EQ(CPXwriteprob(env_, lp, before.c_str(), "MPS"), 0);
+    std::vector<double> first(3), second(3);
+    for (std::vector<double>* x : {&first, &second}) {
+      ASSERT_EQ(CPXlpopt(env_, lp), 0);
+      ASSERT_EQ(CPXgetstat(env_, lp), CPX_STAT_OPTIMAL);
+      double objval = 0;
+      ASSERT_EQ(CPXsolution(env_, lp, nullptr, &objval, x->data(), nullptr, nullptr, nullptr), 0);
+      EXPECT_NEAR(objval, 16.0 / 3, 1e-9);
+    }
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(CPXwriteprob(env_, lp, after.c_str(), "MPS"), 0);
+    EXPECT_EQ(readAll(after), readAll(before));
+  }
+}
+
 }  // namespace
 }  // namespace backendtest

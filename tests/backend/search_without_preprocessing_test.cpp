@@ -91,6 +91,11 @@ TEST_F(SearchWithoutPreprocessing, SolvesNodesWithoutStoppingTheProcess) {
                   "EGGGER", {0, -704321919160806, -7, 550000019999989, -1, 3457535328677}),
               5, 6),
        0, NAN, 3},
+      // max x0, x0 = 10 x1 + 3 with x1 <= 477584030700000: x0 = 4775840307000003, an odd whole
+      // number beyond 2^52, which CBC's rounding took for fractional.
+      {"odd value beyond 2^52",
+       mip(-1, {1, 0}, {0, 0}, {1e20, 477584030700000}, "II", {{1, -10}}, "E", {3}),
+       CPXMIP_OPTIMAL, 4775840307000003, 4775840307000003},
   };
   for (const NodeCase& c : cases) {
     SCOPED_TRACE(c.name);

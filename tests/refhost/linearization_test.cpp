@@ -82,12 +82,12 @@ TEST_F(LinearizationTest, BuildsVariablesRowsAndASlackForTheRange) {
   EXPECT_EQ(model.variableName(2), "sum_SLK");
   EXPECT_EQ(model.lower()[2], 1.0);
   EXPECT_EQ(model.upper()[2], 4.0);
-  EXPECT_EQ(model.varRecords()[1].type, RT_VAR_INTEGER);
+  EXPECT_EQ(model.variableType(1), RT_VAR_INTEGER);
   EXPECT_EQ(model.lower()[1], -5.0);
   EXPECT_EQ(lin.slackOf(1), 2);
   EXPECT_EQ(lin.slackOf(0), -1);
   const std::vector<int> relations = {RT_EQN_GE, RT_EQN_EQ, RT_EQN_FREE, RT_EQN_LE};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(model.eqnRecords()[i].relation, relations[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(model.relation(i), relations[i]) << i;
   EXPECT_EQ(model.values()[0], 1.0);  // the start
 }
 

@@ -76,7 +76,7 @@ TEST_F(LpFile, ObjectiveAndConstraintsInEachForm) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(rows[i].name);
     EXPECT_EQ(m.equationName(i), rows[i].name);
-    EXPECT_EQ(m.eqnRecords()[i].relation, rows[i].relation);
+    EXPECT_EQ(m.relation(i), rows[i].relation);
     EXPECT_EQ(m.rhs()[i], rows[i].rhs);
   }
   // The ranges' slacks, after the file's eight variables: -3 <= x1 - x2 <= 5 and
@@ -120,7 +120,7 @@ TEST_F(LpFile, BoundsTypesAndSets) {
     ASSERT_GE(j, 0);
     EXPECT_EQ(m.lower()[j], c.lower);
     EXPECT_EQ(m.upper()[j], c.upper);
-    EXPECT_EQ(m.varRecords()[j].type, c.type);
+    EXPECT_EQ(m.variableType(j), c.type);
   }
   ASSERT_EQ(m.sets().size(), 2u);
   EXPECT_EQ(m.sets()[0].type, 1);
@@ -143,10 +143,10 @@ TEST_F(LpFile, WhatCoinsWriterWrites) {
   EXPECT_EQ(m.name, std::to_string(getpid()) + "-coin");
   ASSERT_EQ(m.numVariables(), 2);
   ASSERT_EQ(m.numEquations(), 2);
-  EXPECT_EQ(m.eqnRecords()[0].relation, RT_EQN_EQ);
+  EXPECT_EQ(m.relation(0), RT_EQN_EQ);
   EXPECT_EQ(m.rhs()[0], 0.0);
   EXPECT_EQ(m.numTerms(), 2);
-  EXPECT_EQ(m.varRecords()[1].type, RT_VAR_INTEGER);
+  EXPECT_EQ(m.variableType(1), RT_VAR_INTEGER);
   EXPECT_EQ(m.upper()[1], 5.0);
 }
 
@@ -175,13 +175,13 @@ TEST_F(LpFile, TheSameModelAsItsMpsFile) {
     EXPECT_EQ(a.variableName(j), b.variableName(j));
     EXPECT_EQ(a.lower()[j], b.lower()[j]);
     EXPECT_EQ(a.upper()[j], b.upper()[j]);
-    EXPECT_EQ(a.varRecords()[j].type, b.varRecords()[j].type);
+    EXPECT_EQ(a.variableType(j), b.variableType(j));
     EXPECT_EQ(a.objectiveCoefficient(j), b.objectiveCoefficient(j));
   }
   for (int i = 0; i < a.numEquations(); ++i) {
     SCOPED_TRACE(a.equationName(i));
     EXPECT_EQ(a.equationName(i), b.equationName(i));
-    EXPECT_EQ(a.eqnRecords()[i].relation, b.eqnRecords()[i].relation);
+    EXPECT_EQ(a.relation(i), b.relation(i));
     EXPECT_EQ(a.rhs()[i], b.rhs()[i]);
   }
   a.evaluateDerivatives();
@@ -232,8 +232,7 @@ TEST_F(LpFile, FilesThatCannotBeReadGiveOneLineErrors) {
       {"an unnamed constraint's name given later", head + " x >= 1\n c1: y >= 1\nEnd\n",
        "line 5: a second constraint named c1 (unnamed constraints"},
       {"no relation", head + " x + y 3\nEnd\n", "line 4: unexpected number 3 in a constraint"},
-      {"variables on the right", head + " x >= y\nEnd\n",
-       "line 4: unexpected name y where the"},
+      {"variables on the right", head + " x >= y\nEnd\n", "line 4: unexpected name y where the"},
       {"two constraints on a line", head + " x >= 1 y >= 2\nEnd\n",
        "line 4: unexpected name y after the end of the item"},
       {"a range both ways", head + " 1 <= x + y >= 3\nEnd\n", "a range takes <= on both sides"},

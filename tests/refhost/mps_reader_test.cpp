@@ -93,8 +93,8 @@ TEST_F(MpsFile, RowsKeepTheirRelationAndRightHandSide) {
     SCOPED_TRACE(r.name);
     const int i = equation(m, r.name);
     ASSERT_GE(i, 0);
-    EXPECT_EQ(m.eqnRecords()[i].relation, r.relation);
-    EXPECT_EQ(m.eqnRecords()[i].included, 1);
+    EXPECT_EQ(m.relation(i), r.relation);
+    EXPECT_TRUE(m.included(i));
     EXPECT_DOUBLE_EQ(m.rhs()[i], r.rhs);
   }
 }
@@ -116,7 +116,7 @@ TEST_F(MpsFile, ARangedRowIsAnEqualityWithABoundedSlack) {
     ASSERT_GE(s, 6) << "slacks come after the file's columns";
     EXPECT_DOUBLE_EQ(m.lower()[s], r.lower);
     EXPECT_DOUBLE_EQ(m.upper()[s], r.upper);
-    EXPECT_EQ(m.varRecords()[s].type, RT_VAR_CONTINUOUS);
+    EXPECT_EQ(m.variableType(s), RT_VAR_CONTINUOUS);
   }
   // LIM1: X1 + X2 + X6 - LIM1_SLK = 0, so its residual at x is the row's activity minus s.
   const int lim1 = equation(m, "LIM1");
@@ -153,8 +153,8 @@ TEST_F(MpsFile, BoundsMarkersAndStartingValues) {
     EXPECT_EQ(m.lower()[j], c.lower);
     EXPECT_EQ(m.upper()[j], c.upper);
     EXPECT_EQ(m.values()[j], c.start);
-    EXPECT_EQ(m.varRecords()[j].type, c.type);
-    EXPECT_EQ(m.varRecords()[j].fixed, 0);
+    EXPECT_EQ(m.variableType(j), c.type);
+    EXPECT_FALSE(m.variableFixed(j));
   }
 }
 
@@ -218,7 +218,7 @@ TEST_F(MpsFile, AMinimizationWithoutExtrasStaysAsWritten) {
   EXPECT_FALSE(m.maximize());
   EXPECT_EQ(m.objectiveConstant(), 0.0);
   EXPECT_EQ(m.numVariables(), 1);
-  EXPECT_EQ(m.eqnRecords()[0].relation, RT_EQN_LE);
+  EXPECT_EQ(m.relation(0), RT_EQN_LE);
   EXPECT_EQ(m.rhs()[0], 4.0);
 }
 
@@ -299,7 +299,7 @@ TEST_F(MpsFile, SenseAndObjectiveRowAsWritersGiveThem) {
     // The other free row stays as an equation of relation "free".
     ASSERT_EQ(m.numEquations(), 2);
     EXPECT_EQ(m.equationName(0), c.objective[0] == 'A' ? "B" : "A");
-    EXPECT_EQ(m.eqnRecords()[0].relation, RT_EQN_FREE);
+    EXPECT_EQ(m.relation(0), RT_EQN_FREE);
   }
 }
 
@@ -334,7 +334,7 @@ TEST_F(MpsFile, IntegerColumnsAndTheBoundsConventions) {
     ASSERT_GE(j, 0);
     EXPECT_EQ(m.lower()[j], c.lower);
     EXPECT_EQ(m.upper()[j], c.upper);
-    EXPECT_EQ(m.varRecords()[j].type, c.type);
+    EXPECT_EQ(m.variableType(j), c.type);
   }
   EXPECT_EQ(m.rhs()[0], 1.0) << "a right-hand side without a vector name";
 }

@@ -591,7 +591,7 @@ std::string linearNlText(const refhost::HostModel& model, std::vector<int>& posi
   std::vector<int> order;
   for (int type : {RT_VAR_CONTINUOUS, RT_VAR_BINARY, RT_VAR_INTEGER}) {
     for (int j = 0; j < n; ++j) {
-      const int t = m.varRecords()[j].type;
+      const int t = m.variableType(j);
       const int kind = t == RT_VAR_BINARY || t == RT_VAR_INTEGER ? t : RT_VAR_CONTINUOUS;
       if (kind == type) order.push_back(j);
     }
@@ -600,8 +600,8 @@ std::string linearNlText(const refhost::HostModel& model, std::vector<int>& posi
   for (int p = 0; p < n; ++p) positionOf[order[p]] = p;
   int nbv = 0, niv = 0;
   for (int j = 0; j < n; ++j) {
-    nbv += m.varRecords()[j].type == RT_VAR_BINARY;
-    niv += m.varRecords()[j].type == RT_VAR_INTEGER;
+    nbv += m.variableType(j) == RT_VAR_BINARY;
+    niv += m.variableType(j) == RT_VAR_INTEGER;
   }
   // The rows' coefficients by .nl position, repeated terms added up.
   const std::vector<double> saved = m.values();
@@ -624,7 +624,7 @@ std::string linearNlText(const refhost::HostModel& model, std::vector<int>& posi
   }
   std::string r = "r\n";
   for (int i = 0; i < rows; ++i) {
-    const int rel = m.eqnRecords()[i].relation;
+    const int rel = m.relation(i);
     const double rhs = m.rhs()[i];
     if (rel == RT_EQN_EQ) {
       r += "4 " + num(rhs) + "\n";
@@ -689,7 +689,7 @@ std::string linearNlColumns(const refhost::HostModel& model, const std::vector<i
 
 std::string linearNlRows(const refhost::HostModel& model, const std::string& objectiveName) {
   std::string text;
-  for (int i = 0; i < model.numEquations(); ++i) text += model.equationName(i) + "\n";
+  for (int i = 0; i < model.numEquations(); ++i) (text += model.equationName(i)) += "\n";
   return text + objectiveName + "\n";
 }
 

@@ -3,7 +3,6 @@
 #include <CbcCompareEstimate.hpp>
 #include <CbcCompareObjective.hpp>
 #include <CbcModel.hpp>
-#include <CbcSOS.hpp>
 #include <OsiClpSolverInterface.hpp>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "backend.h"
+#include "branching_objects.h"
 #include "cbc_driver.h"
 #include "clp_model.h"
 #include "improving_moves.h"
@@ -71,6 +71,8 @@ struct Restrictions {
   bool noZeroHalf = false;
   // Each node's problem solved whole, not crunched (the cbc command's MIP options less 1).
   bool solveNodesWhole = false;
+  // The feasibility pump off: see kPumpLargestValue.
+  bool noFeasibilityPump = false;
 };
 
 // Within CBC's search, CLP's scaled copy of the matrix loses count of its entries, and CLP
@@ -117,6 +119,13 @@ bool scalingUnsafe(const EntryRange& entries) {
 // included) in such a row stops the process. Zero-half cuts are off where one is stored.
 constexpr double kZeroHalfTakesForZero = 1e-15;
 
+// CBC's feasibility pump solves LPs about the relaxation's point, and the small branch and bound
+// it ends with preprocesses and solves them again. Beyond about 1e9 CLP's absolute tolerances
+// (1e-7) lie below the spacing of doubles, and there CLP's primal simplex has asserted within
+// the pump (a relaxation at 3e14 with a few integer columns between 0 and 10): the pump is off
+// where the relaxation's point has such a value. No MIPLIB 3 relaxation comes near it.
+constexpr double kPumpLargestValue = 1e9;
+
 // The cbc command's options for the environment's settings and the restrictions; everything not
 // named keeps the command's default.
 std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& restrictions) {
@@ -139,6 +148,7 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
   }
   if (restrictions.noScaling) options.insert(options.end(), {"-scaling", "off"});
   if (restrictions.noZeroHalf) options.insert(options.end(), {"-zeroHalfCuts", "off"});
+  if (restrictions.noFeasibilityPump) options.insert(options.end(), {"-feasibilityPump", "off"});
   const bool safe = restrictions.safe;
   const bool noStrongBranching = restrictions.safe || restrictions.noStrongBranching;
   int numberStrong = 0, beforeTrust = 0;
@@ -177,7 +187,7 @@ constexpr double kWholeSlack = 1e-9;
 // Integer columns get their bounds rounded inward to whole numbers: CBC stops the process on a
 // fractional bound of an integer member of a special ordered set. A column with no whole
 // number between its bounds then has its lower bound above its upper one (see searchTree).
-std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp) {
+std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp, bool impliedFree) {
   std::unique_ptr<ClpSimplex> model = buildLpModel(lp);
   auto solver = std::make_unique<OsiClpSolverInterface>(model.release(), true);
   const ProblemData& d = lp.data;
@@ -200,6 +210,7 @@ std::unique_ptr<OsiClpSolverInterface> buildSolver(const cpx_lp& lp) {
   }
   ClpSolve options;
   options.setSpecialOption(2, 1);  // leave SIGINT alone
+  if (!impliedFree) options.setDoImpliedFree(false);
   solver->setSolveOptions(options);
   solver->messageHandler()->setLogLevel(0);
   solver->setHintParam(OsiDoReducePrint, true, OsiHintTry);
@@ -240,20 +251,44 @@ bool settledByRelaxation(cpx_env* env, cpx_lp* lp, OsiClpSolverInterface* solver
   return true;
 }
 
+// CBC branches on a set by the arithmetic of its weights (the members' mean weight, then a
+// separator between two members) and asserts when one side of the separator holds nothing:
+// weights far apart (-4e12 beside -5000) or too close to tell apart (two of -4e12, which CBC's
+// spacing of 1e-10 leaves equal) met it. Only their order means anything, so CBC gets the ranks
+// 1, 2, 3, ... in the order of the weights (equal weights in the order given), as the plug-in
+// itself numbers the members.
 void addSets(const std::vector<ProblemData::Sos>& sos, CbcModel* cbc) {
   if (sos.empty()) return;
   cbc->findIntegers(false);
-  std::vector<CbcSOS> sets;
+  std::vector<SetObject> sets;
   std::vector<CbcObject*> objects;
   sets.reserve(sos.size());
+  std::vector<double> ranks;
   for (std::size_t s = 0; s < sos.size(); ++s) {
     const ProblemData::Sos& set = sos[s];
     if (!set.restricts()) continue;  // CBC's search asserts on empty sets
-    sets.emplace_back(cbc, static_cast<int>(set.members.size()), set.members.data(),
-                      set.weights.data(), static_cast<int>(s), set.type);
+    const std::vector<int> members = inWeightOrder(set);
+    ranks.resize(members.size());
+    for (std::size_t k = 0; k < ranks.size(); ++k) ranks[k] = static_cast<double>(k + 1);
+    sets.emplace_back(cbc, static_cast<int>(members.size()), members.data(), ranks.data(),
+                      static_cast<int>(s), set.type);
   }
-  for (CbcSOS& s : sets) objects.push_back(&s);
+  for (SetObject& s : sets) objects.push_back(&s);
   cbc->addObjects(static_cast<int>(objects.size()), objects.data());
+}
+
+// Integer objects that take a value of 2^52 or more for the whole number it is (WholeInteger).
+// Without preprocessing and with no pseudo costs trusted (the search on huge values) the driver
+// searches with the model's own objects; elsewhere it makes objects of its own.
+void addWholeIntegers(CbcModel* cbc, bool* metHuge) {
+  std::vector<WholeInteger> integers;
+  const int ncols = cbc->solver()->getNumCols();
+  for (int j = 0; j < ncols; ++j) {
+    if (cbc->solver()->isInteger(j)) integers.emplace_back(cbc, j, metHuge);
+  }
+  std::vector<CbcObject*> objects;
+  for (WholeInteger& integer : integers) objects.push_back(&integer);
+  if (!objects.empty()) cbc->addObjects(static_cast<int>(objects.size()), objects.data());
 }
 
 // The least objective value over the column bounds; -infinity when a bound it needs is
@@ -501,6 +536,35 @@ bool hasSolution(const cpx_env* env, const ProblemData& d, const CbcModel& cbc) 
   return d.sos.empty() && satisfies(env, d, best);
 }
 
+double objectiveAt(const ProblemData& d, const double* x) {
+  double objective = 0.0;
+  for (int j = 0; j < d.ncols; ++j) objective += d.obj[j] * x[j];
+  return objective;
+}
+
+// A search that took integer values of 2^52 or more for whole (WholeInteger) may have dropped
+// nodes whose solutions CBC could not confirm: its infeasibility proves nothing (the search
+// failed), and its optimum only when it is the relaxation's objective; else the point is kept
+// as a solution, not as an optimum.
+void settleHugeVerdict(cpx_env* env, const ProblemData& d, const double* relaxed,
+                       const CbcModel& cbc, bool feasible, int* stat) {
+  if (*stat == CPXMIP_INFEASIBLE) {
+    send(env, kLog,
+         "The search met integer values of 2^52 or more, where its checks are unreliable; it "
+         "proves no infeasibility.\n");
+    *stat = CPXMIP_FAIL_INFEAS;
+    return;
+  }
+  if (!feasible || (*stat != CPXMIP_OPTIMAL && *stat != CPXMIP_OPTIMAL_TOL)) return;
+  const double bound = objectiveAt(d, relaxed);
+  const double objective = objectiveAt(d, cbc.bestSolution());
+  if (std::fabs(objective - bound) <= 1e-9 * std::max(1.0, std::fabs(bound))) return;
+  send(env, kLog,
+       "The search met integer values of 2^52 or more, where its checks are unreliable; its "
+       "solution is kept, not as an optimum.\n");
+  *stat = CPXMIP_FAIL_FEAS;
+}
+
 // The driver ends at an unbounded relaxation, but special ordered sets can still bound the
 // problem: CBC's own branch and bound searches it, with nothing that aborts on an unbounded
 // relaxation (no preprocessing, cuts, heuristics or strong branching).
@@ -561,7 +625,11 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   StopState stop;
   stop.env = env;
   stop.wherefrom = 101;
-  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp);
+  // CLP's presolve, in the initial solves here and in CBC's, asserts on row bounds it derives
+  // beyond 1e20 when it substitutes an implied free column.
+  const bool impliedFree = !termsPassPresolveLimit(d);
+  if (!impliedFree) send(env, kLog, impliedFreeNote());
+  std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, impliedFree);
   // An integer column without a whole number between its bounds, or sets that no point meets:
   // no integer point exists, and CLP is not asked about bounds that cross.
   for (int j = 0; j < d.ncols; ++j) {
@@ -581,9 +649,10 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   const std::vector<double> relaxed(solver->getColSolution(), solver->getColSolution() + d.ncols);
   // CBC given the solved relaxation searches differently, and far longer (bell5: 2 s, then over
   // 300 s): it starts from the problem as loaded.
-  solver = buildSolver(*lp);
+  solver = buildSolver(*lp, impliedFree);
   const SetSettlement sets = settleSets(d, solver.get());
   solver->passInMessageHandler(&lpHandler);
+  bool metHuge = false;  // outlives the model, whose objects point at it
   CbcModel cbc(*solver);
   solver.reset();
   cbc.passInMessageHandler(&cbcHandler);
@@ -614,12 +683,16 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   const EntryRange entries = entryRange(*cbc.solver());
   restrictions.noScaling = scalingUnsafe(entries);
   restrictions.noZeroHalf = entries.least <= kZeroHalfTakesForZero;
+  restrictions.noFeasibilityPump = std::any_of(relaxed.begin(), relaxed.end(), [](double x) {
+    return std::fabs(x) > kPumpLargestValue;
+  });
   if (restrictions.noScaling) {
     if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver())) {
       clp->getModelPtr()->scaling(0);
     }
   }
   addSets(sets.sets, &cbc);
+  if (restrictions.safe) addWholeIntegers(&cbc, &metHuge);
   applyLimits(env, cutoff, &cbc);
 
   CbcStopHandler events(&stop);
@@ -672,6 +745,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
          "kept as a solution, not as an optimum.\n");
     lp->result.stat = CPXMIP_FAIL_FEAS;
   }
+  if (metHuge) settleHugeVerdict(env, d, relaxed.data(), cbc, feasible, &lp->result.stat);
   if (feasible && (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL)) {
     checkOptimumByMoves(env, d, &best, &lp->result.stat);
   }

@@ -26,7 +26,8 @@ class Settler {
   OsiSolverInterface* solver_;
 };
 
-// The members in the order of their weights, which is the order adjacency refers to.
+}  // namespace
+
 std::vector<int> inWeightOrder(const ProblemData::Sos& set) {
   std::vector<std::size_t> order(set.members.size());
   std::iota(order.begin(), order.end(), 0);
@@ -36,6 +37,8 @@ std::vector<int> inWeightOrder(const ProblemData::Sos& set) {
   for (std::size_t k : order) members.push_back(set.members[k]);
   return members;
 }
+
+namespace {
 
 // Fixes every member outside positions [first, last] at zero; false when one cannot be.
 bool zeroOutside(const std::vector<int>& members, std::size_t first, std::size_t last,

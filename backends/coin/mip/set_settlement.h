@@ -13,6 +13,10 @@ struct SetSettlement {
   std::vector<ProblemData::Sos> sets;  // what CBC still has to enforce
 };
 
+/// The members in the order of their weights (equal weights in the order given), which is the
+/// order adjacency refers to.
+std::vector<int> inWeightOrder(const ProblemData::Sos& set);
+
 /// Some set limits its members: a set of type 1 needs two of them to, one of type 2 three.
 /// Sets that limit nothing (an empty one, say) can bound no problem.
 bool setsLimitAnything(const ProblemData& d);

@@ -3,7 +3,13 @@
 // the providers (model_providers.h) present these arrays to the plug-in.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/providers.h"
@@ -20,6 +26,43 @@ struct OrderedSet {
   std::vector<int> members;
 };
 
+/// Names one after the other in one text, each found by where it ends: a name costs its length
+/// and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5 rows and
+/// columns, 4 MB more for the whole run).
+class NameList {
+ public:
+  /// Throws std::length_error once the names pass 4 GB in all (their ends take 32 bits).
+  void add(std::string_view name) {
+    if (name.size() > kMaxEnd - text_.size()) throw std::length_error("names beyond 4 GB in all");
+    text_.append(name);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+  }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_.at(i - 1);
+    return std::string_view(text_).substr(begin, ends_.at(i) - begin);
+  }
+  std::size_t size() const { return ends_.size(); }
+
+ private:
+  static constexpr std::size_t kMaxEnd = 0xffffffffu;
+  std::string text_;
+  std::vector<std::uint32_t> ends_;
+};
+
+/// The records the handles point at, one per kind (its two fields): a variable or equation costs
+/// its handle, where a record and a handle of its own cost twice that.
+template <typename Record>
+class RecordKinds {
+ public:
+  rt_handle_t handleOf(int first, int second) {
+    auto it = kinds_.try_emplace({first, second}, Record{first, second}).first;
+    return &it->second;
+  }
+
+ private:
+  std::map<std::pair<int, int>, Record> kinds_;  // nodes stay where they are
+};
+
 class HostModel {
  public:
   HostModel() = default;
@@ -29,10 +72,10 @@ class HostModel {
   std::string name;
 
   /// Adds a variable and returns its position (from 0). Its value starts at 0.
-  int addVariable(const std::string& varName, double lower = 0.0, double upper = kInfinity,
+  int addVariable(std::string_view varName, double lower = 0.0, double upper = kInfinity,
                   int type = RT_VAR_CONTINUOUS);
   /// Adds the row  a·x (relation) rhs  and returns its position (from 0).
-  int addEquation(const std::string& eqnName, int relation, double rhs);
+  int addEquation(std::string_view eqnName, int relation, double rhs);
   /// Adds a term to a row and returns its position (from 0); a repeated (row, variable) pair
   /// adds up in the residual.
   int addTerm(int equation, int variable, double coefficient);
@@ -50,9 +93,17 @@ class HostModel {
   void setObjectiveConstant(double constant) { objectiveConstant_ = constant; }
   double objectiveConstant() const { return objectiveConstant_; }
 
-  void setFixed(int variable, bool fixed) { varRecords_.at(variable).fixed = fixed ? 1 : 0; }
+  void setFixed(int variable, bool fixed) {
+    varHandles_.at(variable) = varKinds_.handleOf(variableType(variable), fixed ? 1 : 0);
+  }
+  void setVariableType(int variable, int type) {
+    varHandles_.at(variable) = varKinds_.handleOf(type, variableFixed(variable) ? 1 : 0);
+  }
   void setIncluded(int equation, bool included) {
-    eqnRecords_.at(equation).included = included ? 1 : 0;
+    eqnHandles_.at(equation) = eqnKinds_.handleOf(relation(equation), included ? 1 : 0);
+  }
+  void setRelation(int equation, int code) {
+    eqnHandles_.at(equation) = eqnKinds_.handleOf(code, included(equation) ? 1 : 0);
   }
   void setScale(int equation, double scale) { scales_.at(equation) = scale; }
 
@@ -64,8 +115,8 @@ class HostModel {
   const std::vector<OrderedSet>& sets() const { return sets_; }
 
   // What the host holds per variable and equation.
-  const std::string& variableName(int j) const { return varNames_.at(j); }
-  const std::string& equationName(int i) const { return eqnNames_.at(i); }
+  std::string_view variableName(int j) const { return varNames_[j]; }
+  std::string_view equationName(int i) const { return eqnNames_[i]; }
   std::vector<double>& values() { return values_; }
   const std::vector<double>& values() const { return values_; }
   std::vector<double>& lower() { return lower_; }
@@ -76,21 +127,33 @@ class HostModel {
   const std::vector<double>& multipliers() const { return multipliers_; }
   std::vector<double>& scales() { return scales_; }
   const std::vector<double>& rhs() const { return rhs_; }
-  std::vector<rt_var_record>& varRecords() { return varRecords_; }
-  std::vector<rt_eqn_record>& eqnRecords() { return eqnRecords_; }
+  /// Type code (RT_VAR_...) and fixed mark of a variable; relation code (RT_EQN_...) and
+  /// inclusion of an equation.
+  int variableType(int j) const { return varRecord(j).type; }
+  bool variableFixed(int j) const { return varRecord(j).fixed != 0; }
+  int relation(int i) const { return eqnRecord(i).relation; }
+  bool included(int i) const { return eqnRecord(i).included != 0; }
+  /// One handle per variable and per equation: the address of the record of its kind, which
+  /// the wenkutils inquiries read.
+  rt_handle_t* variableHandles() { return varHandles_.data(); }
+  rt_handle_t* equationHandles() { return eqnHandles_.data(); }
   double objectiveCoefficient(int variable) const;
 
   /// residual i := a_i·x - b_i at the current values.
   void evaluateResiduals();
   /// The Jacobian triplets and objective gradient at the current values (counted from 1). The
-  /// rows are linear: the triplets are the terms, with their coefficients as they stand.
-  void evaluateDerivatives();
+  /// rows and the objective are linear: the triplets are the terms and the gradient the
+  /// objective's coefficients as they stand, so nothing is computed.
+  void evaluateDerivatives() {}
   const std::vector<double>& residuals() const { return residuals_; }
   const std::vector<int>& jacobianRows() const { return termRows_; }
   const std::vector<int>& jacobianColumns() const { return termCols_; }
   const std::vector<double>& jacobianValues() const { return termVals_; }
-  const std::vector<int>& objectiveColumns() const { return objCols_; }
-  const std::vector<double>& objectiveGradient() const { return objGrad_; }
+  /// Number of variables with an objective coefficient.
+  int numObjectiveEntries() const;
+  /// Their positions counted from 1, ascending, and the gradient the plug-in takes (the sense
+  /// times the coefficient); either array may be null.
+  void objectiveEntries(int* columns, double* gradient) const;
   /// 1 minimize, -1 maximize, as the plug-in takes the sense.
   int objectiveSense() const { return maximize_ ? -1 : 1; }
 
@@ -103,13 +166,22 @@ class HostModel {
   bool feasible(double tolerance = 1e-6) const;
 
  private:
-  std::vector<std::string> varNames_;
-  std::vector<double> values_, lower_, upper_, reducedCosts_;
-  std::vector<rt_var_record> varRecords_;
+  const rt_var_record& varRecord(int j) const {
+    return *static_cast<const rt_var_record*>(varHandles_.at(j));
+  }
+  const rt_eqn_record& eqnRecord(int i) const {
+    return *static_cast<const rt_eqn_record*>(eqnHandles_.at(i));
+  }
 
-  std::vector<std::string> eqnNames_;
+  NameList varNames_;
+  std::vector<double> values_, lower_, upper_, reducedCosts_;
+  RecordKinds<rt_var_record> varKinds_;
+  std::vector<rt_handle_t> varHandles_;
+
+  NameList eqnNames_;
   std::vector<double> rhs_, scales_, multipliers_, residuals_;
-  std::vector<rt_eqn_record> eqnRecords_;
+  RecordKinds<rt_eqn_record> eqnKinds_;
+  std::vector<rt_handle_t> eqnHandles_;
 
   // The linear terms in the order they were added, equation and variable counted from 1 (the
   // Jacobian triplets as the host hands them out).
@@ -120,10 +192,6 @@ class HostModel {
   bool maximize_ = false;
   double objectiveConstant_ = 0.0;
   std::vector<OrderedSet> sets_;
-
-  // The objective gradient of the last evaluation, in the host's numbering from 1.
-  std::vector<int> objCols_;
-  std::vector<double> objGrad_;
 };
 
 }  // namespace refhost

@@ -3,6 +3,7 @@
 // the host never does during an iterate call.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "host/providers.h"
@@ -23,7 +24,6 @@ class ModelVars : public VarProvider {
 
  private:
   HostModel& model_;
-  std::vector<rt_handle_t> handles_;
 };
 
 class ModelEqns : public EqnProvider {
@@ -38,7 +38,6 @@ class ModelEqns : public EqnProvider {
 
  private:
   HostModel& model_;
-  std::vector<rt_handle_t> handles_;
 };
 
 class ModelDerivs : public DerivProvider {
@@ -92,6 +91,6 @@ struct ModelProviders {
 };
 
 /// Writes `name` terminated into `buffer` of `width` characters, cut to fit.
-void writeName(const std::string& name, int width, char* buffer);
+void writeName(std::string_view name, int width, char* buffer);
 
 }  // namespace refhost

@@ -82,35 +82,33 @@ void expectSameModel(HostModel& a, HostModel& b, double tolerance, bool position
   ASSERT_EQ(a.numEquations(), b.numEquations());
   std::map<std::string, int> columnOf, rowOf;
   for (int j = 0; j < b.numVariables(); ++j) {
-    columnOf[positional ? "x" + std::to_string(j) : b.variableName(j)] = j;
+    columnOf[positional ? "x" + std::to_string(j) : std::string(b.variableName(j))] = j;
   }
   for (int i = 0; i < b.numEquations(); ++i) {
-    rowOf[positional ? "cons" + std::to_string(i) : b.equationName(i)] = i;
+    rowOf[positional ? "cons" + std::to_string(i) : std::string(b.equationName(i))] = i;
   }
   int faults = 0;
   std::vector<int> column(a.numVariables()), row(a.numEquations());
   for (int j = 0; j < a.numVariables() && faults < 5; ++j) {
-    ASSERT_EQ(columnOf.count(a.variableName(j)), 1u) << a.variableName(j);
-    const int k = column[j] = columnOf[a.variableName(j)];
+    ASSERT_EQ(columnOf.count(std::string(a.variableName(j))), 1u) << a.variableName(j);
+    const int k = column[j] = columnOf[std::string(a.variableName(j))];
     const bool same = near(a.lower()[j], b.lower()[k], tolerance) &&
                       near(a.upper()[j], b.upper()[k], tolerance) &&
-                      a.varRecords()[j].type == b.varRecords()[k].type &&
+                      a.variableType(j) == b.variableType(k) &&
                       near(a.objectiveCoefficient(j), b.objectiveCoefficient(k), tolerance);
     EXPECT_TRUE(same) << "variable " << a.variableName(j) << " [" << a.lower()[j] << ", "
-                      << a.upper()[j] << "] type " << a.varRecords()[j].type << " c "
+                      << a.upper()[j] << "] type " << a.variableType(j) << " c "
                       << a.objectiveCoefficient(j) << " against [" << b.lower()[k] << ", "
-                      << b.upper()[k] << "] type " << b.varRecords()[k].type << " c "
+                      << b.upper()[k] << "] type " << b.variableType(k) << " c "
                       << b.objectiveCoefficient(k);
     faults += !same;
   }
   for (int i = 0; i < a.numEquations() && faults < 5; ++i) {
-    ASSERT_EQ(rowOf.count(a.equationName(i)), 1u) << a.equationName(i);
-    const int k = row[i] = rowOf[a.equationName(i)];
-    const bool same = a.eqnRecords()[i].relation == b.eqnRecords()[k].relation &&
-                      near(a.rhs()[i], b.rhs()[k], tolerance);
-    EXPECT_TRUE(same) << "equation " << a.equationName(i) << " " << a.eqnRecords()[i].relation
-                      << " " << a.rhs()[i] << " against " << b.eqnRecords()[k].relation << " "
-                      << b.rhs()[k];
+    ASSERT_EQ(rowOf.count(std::string(a.equationName(i))), 1u) << a.equationName(i);
+    const int k = row[i] = rowOf[std::string(a.equationName(i))];
+    const bool same = a.relation(i) == b.relation(k) && near(a.rhs()[i], b.rhs()[k], tolerance);
+    EXPECT_TRUE(same) << "equation " << a.equationName(i) << " " << a.relation(i) << " "
+                      << a.rhs()[i] << " against " << b.relation(k) << " " << b.rhs()[k];
     faults += !same;
   }
   if (faults > 0) return;
