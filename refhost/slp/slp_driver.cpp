@@ -65,6 +65,9 @@ constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproble
 // Moves along a direction of negative curvature per start: each lowers the merit function, and
 // the budget keeps a degenerate point from taking them for ever.
 constexpr int kCurvatureMoves = 8;
+// Entries of the model (variables, rows, Jacobian and objective entries) that the coordinate
+// moves of a model beyond the dense end phase may evaluate in all: a second or so.
+constexpr double kCoordinateWork = 1e8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -133,6 +136,7 @@ class Start {
                       std::vector<double>& chosenLambda);
   void measureKkt(const std::vector<std::vector<double>>& candidates);
   bool accept(const std::vector<double>& x);
+  bool integersWhole() const;
   void noteSize();
   bool nudge();
   std::vector<double> integerMove(const std::vector<double>& x,
@@ -159,6 +163,7 @@ class Start {
   std::vector<char> guarded_;  // rows without elastic variables
   std::vector<double> lower_, upper_;
   std::vector<double> lambda_;
+  std::vector<double> leastSquares_;  // the last least-squares multipliers, where the next start
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
@@ -332,6 +337,7 @@ std::vector<double> Start::trialPoint(const std::vector<double>& v) const {
 
 Next Start::solve(LpResult& lp, StartEnd& end) {
   lp = sub_->solve(run_.solver, run_.summary);
+  run_.result.lpSeconds += lp.report.seconds;
   ++iterationLps_;
   if (lp.report.hasIterations) iterationLpIterations_ += lp.report.lpIterations;
   if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) && outOfRange()) {
@@ -479,8 +485,17 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   // least-squares multipliers of the active set are the better estimate there.
   const std::vector<int> rows = activeRows(view_, cur_, kActiveTolerance);
   const std::vector<char> fixed = variablesAtBounds(view_, cur_.x, 1e-9);
-  std::vector<double> ls =
-      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, s_.optimalityTol);
+  // An iterative solution may stop well inside both stationarity tests: the plain one against
+  // max(1, |∇φ|∞), and the scaled one, which weighs a variable's part by its size.
+  double gradient = 1.0, size = 1.0;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    gradient = std::max(gradient, std::fabs(cur_.gradient[j]));
+    size = std::max(size, std::fabs(cur_.x[j]));
+  }
+  const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
+  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol,
+                                                   s_.optimalityTol, enough, leastSquares_);
+  leastSquares_ = ls;
   consider(ls);
 }
 
@@ -495,6 +510,16 @@ bool Start::accept(const std::vector<double>& x) {
   if (!sub_->moveTo(x, e, error)) return false;
   cur_ = std::move(e);
   noteSize();
+  return true;
+}
+
+// Every integer variable within the feasibility tolerance of a whole number.
+bool Start::integersWhole() const {
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (view_.isInteger(j) && std::fabs(cur_.x[j] - std::round(cur_.x[j])) > s_.feasibilityTol) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -773,12 +798,20 @@ bool Start::probeIntegers(double merit, double predTol) {
 // that lowers the merit function most, above its rounding, is taken (once per start: at a
 // degenerate point such moves can shave the violation's last digits for ever). A row the move
 // leaves costs the penalty, so this finds maxima and inflections along the variables that the
-// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// rows leave free, not saddles of the rows. Two evaluations per nonlinear continuous
+// variable: made while they touch at most kCoordinateWork entries of the model in all (every
+// model of up to 300 variables, and sparse ones of a few thousand).
 bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
-  if (probed_ || n > kMaxEndPhaseSize) return false;
+  if (probed_) return false;
+  int moving = 0;
+  for (int j = 0; j < n; ++j) {
+    moving += vars[j].nonlinear && vars[j].lower != vars[j].upper && !view_.isInteger(j);
+  }
+  const double evaluation = static_cast<double>(n) + view_.numRows() + view_.pattern().entries() +
+                            view_.problem().objectivePattern().size();
+  if (n > kMaxEndPhaseSize && 2.0 * moving * evaluation > kCoordinateWork) return false;
   probed_ = true;
   std::vector<double> best;
   double bestMerit = merit - predTol;
@@ -912,6 +945,9 @@ bool Start::iterate(StartEnd& end) {
       measureKkt({lp.lambda, lambda_});
       if (stationary()) {
         record(false, "lp", radiusUsed);
+        // A start point may give the integers fractions, and such a point is no solution
+        // however stationary: the run goes on from the subproblem's point, where they are whole.
+        if (!integersWhole() && accept(trialPoint(lp.v))) return true;
         if (nudge() || checkIntegers(radiusUsed) || probe(merit, predTol)) return true;
         end = finish(Status::kLocallyOptimal, "", "");
         return false;
@@ -1113,10 +1149,11 @@ StartEnd Start::runOff(double largest) {
 StartEnd Start::go() {
   StartEnd end;
   if (!begin(end)) return end;
-  // Without an objective any point within the tolerance is a solution, the start point too;
-  // the multipliers of a constant objective are 0.
+  // Without an objective any point within the tolerance is a solution, the start point too
+  // when its integers are whole; the multipliers of a constant objective are 0.
   const auto solved = [&] {
     if (!view_.feasibilityOnly() || cur_.violationMax > s_.feasibilityTol) return false;
+    if (!integersWhole()) return false;
     lambda_.assign(view_.numRows(), 0.0);
     kkt_ = 0.0;
     return true;
@@ -1130,7 +1167,8 @@ StartEnd Start::go() {
   if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
-                "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
+                "the limit of " + std::to_string(s_.maxMajor) +
+                    (s_.maxMajor == 1 ? " major iteration" : " major iterations"));
 }
 
 bool feasibleEnd(const StartEnd& e, double tolerance) {
