@@ -1,7 +1,8 @@
 // Bound propagation over the rows, as CBC's probing does it: each row's least and greatest
 // activity over the column ranges bounds every column in it. It tells whether integer columns
 // can grow beyond the safe range (only a problem with an integer column not already bounded
-// within it needs the propagation) and whether presolve can meet terms beyond its limit.
+// within it needs the propagation), whether presolve can meet terms beyond its limit, and
+// whether CLP's bound tightening can raise a lower bound beyond its own.
 #include "integer_ranges.h"
 
 #include <cmath>
@@ -28,7 +29,8 @@ struct Rows {
     for (int i = 0; i < d.nrows; ++i) start[i + 1] += start[i];
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
     for (int j = 0; j < d.ncols; ++j) {
-      for (int k = d.start[j]; k < d.start[j + 1]; ++k) entries[next[d.index[k]]++] = {j, d.value[k]};
+      for (int k = d.start[j]; k < d.start[j + 1]; ++k)
+        entries[next[d.index[k]]++] = {j, d.value[k]};
     }
   }
   const Entry* begin(int i) const { return entries.data() + start[i]; }
@@ -130,8 +132,8 @@ struct Ranges {
       bool changed = false;
       for (int i = 0; i < d.nrows; ++i) {
         bool huge = false;
-        changed = tighten(rows.begin(i), rows.end(i), d.rowLower[i], d.rowUpper[i], &huge) ||
-                  changed;
+        changed =
+            tighten(rows.begin(i), rows.end(i), d.rowLower[i], d.rowUpper[i], &huge) || changed;
         if (stop(huge)) return true;
       }
       if (!changed) break;
@@ -183,6 +185,17 @@ bool termsPassPresolveLimit(const ProblemData& d) {
   if (!unbounded) return false;
   ranges.propagate(Rows(d), [](bool) { return false; });
   return reaches(ranges);
+}
+
+bool lowerBoundsPassTighteningLimit(const ProblemData& d) {
+  // Every column may need it: rows that cross a column's bounds raise its lower bound beyond
+  // its upper one, as CLP's tightening does before it counts the problem infeasible.
+  Ranges ranges(d);
+  ranges.propagate(Rows(d), [](bool) { return false; });
+  for (int j = 0; j < d.ncols; ++j) {
+    if (ranges.lower[j] >= kTighteningLargest) return true;
+  }
+  return false;
 }
 
 bool hasFreeInteger(const ProblemData& d) {

@@ -27,6 +27,18 @@ constexpr double kPresolveLargest = 1e20;
 /// not substitute implied free columns.
 CPXCOIN_SHARED bool termsPassPresolveLimit(const ProblemData& d);
 
+/// CLP's bound tightening (ClpSimplex::tightenPrimalBounds, which CBC's driver runs on the
+/// problem before its search) asserts once it raises a column's lower bound to 1e25 or more
+/// (ten billion times its own infinity, 1e15): equalities whose terms reach 6e25 drove a
+/// column to 1.7e25. The propagation here counts more bounds as finite than CLP's (up to 1e20)
+/// and so finds at least what CLP's finds; the limit lies a factor of ten below CLP's, for
+/// their arithmetic's differences.
+constexpr double kTighteningLargest = 1e24;
+
+/// True when the rows imply a lower bound of kTighteningLargest or more for some column: CBC's
+/// driver must not search the problem.
+CPXCOIN_SHARED bool lowerBoundsPassTighteningLimit(const ProblemData& d);
+
 /// True when some integer column has neither bound. CBC's strong branching aborts the process
 /// on such a column (OsiClpSolverInterface::markHotStart checks its reduced copy of the problem
 /// and fails), even in a problem of two rows that the cbc command solves.

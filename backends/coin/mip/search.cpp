@@ -479,7 +479,8 @@ void settleHugeVerdict(cpx_env* env, const ProblemData& d, const double* relaxed
 
 // The driver ends at an unbounded relaxation, but special ordered sets can still bound the
 // problem: CBC's own branch and bound searches it, with nothing that aborts on an unbounded
-// relaxation (no preprocessing, cuts, heuristics or strong branching).
+// relaxation (no preprocessing, cuts, heuristics or strong branching). It also searches a
+// problem whose bounds the driver's tightening cannot take (see searchTree).
 void searchBeyondAnUnboundedRelaxation(const cpx_env* env, CbcModel* cbc) {
   applyBranching(env, cbc);
   cbc->setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
@@ -572,6 +573,15 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // CBC's probing and strong branching abort the process on huge integer values and on an
   // unbounded relaxation, and its rounding heuristic never ends on huge values.
   const bool huge = unbounded || integersMayBeHuge(d, relaxed.data());
+  // The driver tightens the bounds of a problem searched without preprocessing, and CLP's
+  // tightening asserts on a lower bound it raises beyond its limit.
+  const bool driverSafe = unbounded || !lowerBoundsPassTighteningLimit(d);
+  if (!driverSafe) {
+    send(env, kLog,
+         format("The rows imply a lower bound of %g or more: CBC's branch and bound searches "
+                "the problem without the cbc command's driver.\n",
+                kTighteningLargest));
+  }
   if (huge) {
     send(env, kLog,
          unbounded ? std::string("The continuous relaxation is unbounded: preprocessing, probing, "
@@ -595,9 +605,8 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   const EntryRange entries = entryRange(*cbc.solver());
   restrictions.noScaling = scalingUnsafe(entries);
   restrictions.noZeroHalf = entries.least <= kZeroHalfTakesForZero;
-  restrictions.noFeasibilityPump = std::any_of(relaxed.begin(), relaxed.end(), [](double x) {
-    return std::fabs(x) > kPumpLargestValue;
-  });
+  restrictions.noFeasibilityPump = std::any_of(
+      relaxed.begin(), relaxed.end(), [](double x) { return std::fabs(x) > kPumpLargestValue; });
   if (restrictions.noScaling) {
     if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver())) {
       clp->getModelPtr()->scaling(0);
@@ -619,7 +628,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   watch(&cbc);
   if (mode == SearchMode::kPlain) {
     searchPlainly(env, &cbc);
-  } else if (unbounded) {
+  } else if (unbounded || !driverSafe) {
     searchBeyondAnUnboundedRelaxation(env, &cbc);
   } else {
     runCbcDriver(&cbc, driverOptions(env, restrictions), [&](CbcModel* model) {
