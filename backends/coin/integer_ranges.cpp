@@ -5,6 +5,7 @@
 // whether CLP's bound tightening can raise a lower bound beyond its own.
 #include "integer_ranges.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cpxcoin {
@@ -194,6 +195,59 @@ bool lowerBoundsPassTighteningLimit(const ProblemData& d) {
   ranges.propagate(Rows(d), [](bool) { return false; });
   for (int j = 0; j < d.ncols; ++j) {
     if (ranges.lower[j] >= kTighteningLargest) return true;
+  }
+  return false;
+}
+
+bool integerChainsPassPresolveLimit(const ProblemData& d) {
+  if (d.ctype.empty()) return false;
+  const Ranges ranges(d);
+  // The links: an equality a·x_j + b·x_k = c sets |x_k| near |a/b|·|x_j|.
+  struct Link {
+    int to;
+    double factor;  // log10 |a/b|
+  };
+  std::vector<std::vector<Link>> links(static_cast<std::size_t>(d.ncols));
+  bool any = false;
+  const Rows rows(d);
+  for (int i = 0; i < d.nrows; ++i) {
+    if (d.rowLower[i] != d.rowUpper[i]) continue;
+    const Entry* pair[2];
+    int count = 0;
+    for (const Entry* e = rows.begin(i); e != rows.end(i) && count <= 2; ++e) {
+      if (e->value != 0.0) pair[std::min(count++, 1)] = e;
+    }
+    if (count != 2 || pair[0]->column == pair[1]->column) continue;
+    if (!ranges.integer(pair[0]->column) || !ranges.integer(pair[1]->column)) continue;
+    const double factor = std::log10(std::fabs(pair[0]->value / pair[1]->value));
+    links[pair[0]->column].push_back({pair[1]->column, factor});
+    links[pair[1]->column].push_back({pair[0]->column, -factor});
+    any = true;
+  }
+  if (!any) return false;
+  // Each connected set of columns gets scales from one of its columns; the span of the scales
+  // is how far apart the chain carries their values.
+  const double limit = std::log10(kIntegerChainLargest);
+  std::vector<double> scale(static_cast<std::size_t>(d.ncols), 0.0);
+  std::vector<bool> seen(static_cast<std::size_t>(d.ncols), false);
+  std::vector<int> queue;
+  for (int first = 0; first < d.ncols; ++first) {
+    if (seen[first] || links[first].empty()) continue;
+    double least = 0.0, most = 0.0;
+    queue.assign(1, first);
+    seen[first] = true;
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const int j = queue[q];
+      for (const Link& link : links[j]) {
+        if (seen[link.to]) continue;
+        seen[link.to] = true;
+        scale[link.to] = scale[j] + link.factor;
+        least = std::min(least, scale[link.to]);
+        most = std::max(most, scale[link.to]);
+        if (most - least >= limit) return true;
+        queue.push_back(link.to);
+      }
+    }
   }
   return false;
 }

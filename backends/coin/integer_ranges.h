@@ -39,6 +39,16 @@ constexpr double kTighteningLargest = 1e24;
 /// driver must not search the problem.
 CPXCOIN_SHARED bool lowerBoundsPassTighteningLimit(const ProblemData& d);
 
+/// CLP's presolve of a MIP's relaxation ended in a segmentation fault (in the postsolve of its
+/// substitution of implied free columns) on equalities that chain integer columns through
+/// factors of 300 and 1000 per row, 1e12 over four rows. Equalities of two integer columns
+/// whose factors multiply to this span or more keep presolve from implied free columns.
+constexpr double kIntegerChainLargest = 1e9;
+
+/// True when equalities of two entries, both on integer columns, chain some column to another
+/// through factors whose product reaches kIntegerChainLargest in magnitude.
+CPXCOIN_SHARED bool integerChainsPassPresolveLimit(const ProblemData& d);
+
 /// True when some integer column has neither bound. CBC's strong branching aborts the process
 /// on such a column (OsiClpSolverInterface::markHotStart checks its reduced copy of the problem
 /// and fails), even in a problem of two rows that the cbc command solves.

@@ -540,8 +540,18 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   stop.wherefrom = 101;
   // CLP's presolve, in the initial solves here and in CBC's, asserts on row bounds it derives
   // beyond 1e20 when it substitutes an implied free column.
-  const bool impliedFree = !termsPassPresolveLimit(d);
-  if (!impliedFree) send(env, kLog, impliedFreeNote());
+  // The postsolve of that substitution ended in a segmentation fault on equalities that chain
+  // integer columns far apart.
+  const bool termsPass = termsPassPresolveLimit(d);
+  const bool chainsPass = !termsPass && integerChainsPassPresolveLimit(d);
+  const bool impliedFree = !termsPass && !chainsPass;
+  if (termsPass) send(env, kLog, impliedFreeNote());
+  if (chainsPass) {
+    send(env, kLog,
+         format("Equalities chain integer columns through factors of %g or more: presolve "
+                "substitutes no implied free column.\n",
+                kIntegerChainLargest));
+  }
   std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, impliedFree);
   // An integer column without a whole number between its bounds, or sets that no point meets:
   // no integer point exists, and CLP is not asked about bounds that cross.
