@@ -41,6 +41,11 @@ struct Rows {
 struct Ranges {
   std::vector<double> lower, upper;
   const ProblemData& d;
+  // Bounds and row bounds from this magnitude on bound nothing.
+  double infinity = kInf;
+  // CLP's tightening counts a lower bound as infinite only below -infinity, an upper one only
+  // above +infinity: a lower bound it raised to 1e25 is finite there.
+  bool oneSided = false;
 
   explicit Ranges(const ProblemData& data) : lower(data.lb), upper(data.ub), d(data) {
     for (int j = 0; j < d.ncols; ++j) {
@@ -64,8 +69,12 @@ struct Ranges {
 
   // The term a·x_j at its least (`most` false) or greatest value; false when it is infinite.
   bool term(double a, int j, bool most, double* value) const {
-    const double bound = (a > 0) == most ? upper[j] : lower[j];
-    if (std::fabs(bound) >= kInf) return false;
+    const bool upperSide = (a > 0) == most;
+    const double bound = upperSide ? upper[j] : lower[j];
+    if (oneSided ? (upperSide ? bound >= infinity : bound <= -infinity)
+                 : std::fabs(bound) >= infinity) {
+      return false;
+    }
     *value = a * bound;
     return true;
   }
@@ -94,13 +103,13 @@ struct Ranges {
       double own = 0.0;
       const bool ownLeast = term(a, e->column, false, &own);
       // a·x_j <= rowUpper - (the least of the other terms)
-      if (rowUpper < kInf && leastInfinite == (ownLeast ? 0 : 1)) {
+      if (rowUpper < infinity && leastInfinite == (ownLeast ? 0 : 1)) {
         const double bound = (rowUpper - (least - (ownLeast ? own : 0.0))) / a;
         changed = narrow(e->column, a > 0, bound) || changed;
       }
       const bool ownMost = term(a, e->column, true, &own);
       // a·x_j >= rowLower - (the greatest of the other terms)
-      if (rowLower > -kInf && mostInfinite == (ownMost ? 0 : 1)) {
+      if (rowLower > -infinity && mostInfinite == (ownMost ? 0 : 1)) {
         const double bound = (rowLower - (most - (ownMost ? own : 0.0))) / a;
         changed = narrow(e->column, a < 0, bound) || changed;
       }
@@ -190,11 +199,19 @@ bool termsPassPresolveLimit(const ProblemData& d) {
 
 bool lowerBoundsPassTighteningLimit(const ProblemData& d) {
   // Every column may need it: rows that cross a column's bounds raise its lower bound beyond
-  // its upper one, as CLP's tightening does before it counts the problem infeasible.
+  // its upper one, as CLP's tightening does before it counts the problem infeasible. Bounds
+  // count as CLP's count them.
   Ranges ranges(d);
+  ranges.infinity = kClpLarge;
+  ranges.oneSided = true;
   ranges.propagate(Rows(d), [](bool) { return false; });
+  // CLP checks such a bound only where the column's coefficient is negative in a row with a
+  // lower bound (one above minus its own infinity).
   for (int j = 0; j < d.ncols; ++j) {
-    if (ranges.lower[j] >= kTighteningLargest) return true;
+    if (ranges.lower[j] < kTighteningLargest) continue;
+    for (int k = d.start[j]; k < d.start[j + 1]; ++k) {
+      if (d.value[k] < 0.0 && d.rowLower[d.index[k]] > -kClpLarge) return true;
+    }
   }
   return false;
 }

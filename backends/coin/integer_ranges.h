@@ -35,8 +35,12 @@ CPXCOIN_SHARED bool termsPassPresolveLimit(const ProblemData& d);
 /// their arithmetic's differences.
 constexpr double kTighteningLargest = 1e24;
 
-/// True when the rows imply a lower bound of kTighteningLargest or more for some column: CBC's
-/// driver must not search the problem.
+/// The bound beyond which CLP's tightening counts a bound as infinite (ClpSimplex's default
+/// largeValue()).
+constexpr double kClpLarge = 1e15;
+
+/// True when the rows imply a lower bound of kTighteningLargest or more for some column that has
+/// a negative coefficient in a row with a lower bound: CBC's driver must not search the problem.
 CPXCOIN_SHARED bool lowerBoundsPassTighteningLimit(const ProblemData& d);
 
 /// CLP's presolve of a MIP's relaxation ended in a segmentation fault (in the postsolve of its
