@@ -18,11 +18,7 @@
 // The LP callback asks every run to stop after --stop seconds (10), as a host's time limit
 // does; a child that has not returned --timeout seconds (30) after it started has hung: it is
 // sent SIGQUIT first, which prints where it was, then killed.
-#include <execinfo.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -32,8 +28,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "child_pool.h"
 #include "random_problem.h"
 
 namespace {
@@ -84,6 +82,15 @@ const char* outcomeName(int code) {
   }
 }
 
+// Row i's activity bounds from its sense, right-hand side and range (infinite where open).
+std::pair<double, double> rowBounds(const stress::Problem& p, int i) {
+  const double rhs = p.rhs[i], range = p.rngval[i];
+  const char sense = p.sense[i];
+  if (sense == 'R') return range >= 0 ? std::pair(rhs, rhs + range) : std::pair(rhs + range, rhs);
+  return {sense == 'G' || sense == 'E' ? rhs : -INFINITY,
+          sense == 'L' || sense == 'E' ? rhs : INFINITY};
+}
+
 // The statuses a host takes for an optimum (those with infeasibilities included): each must
 // hold a point that keeps the problem.
 bool optimal(int stat) {
@@ -124,17 +131,10 @@ std::string violation(const stress::Problem& p, const std::vector<double>& x) {
     size[e.row] += std::fabs(e.value * x[e.col]);
   }
   for (int i = 0; i < p.nrows(); ++i) {
-    const double rhs = p.rhs[i], range = p.rngval[i];
-    double lower = -INFINITY, upper = INFINITY;
-    const char sense = p.sense[i];
-    if (sense == 'L' || sense == 'E') upper = rhs;
-    if (sense == 'G' || sense == 'E') lower = rhs;
-    if (sense == 'R') {
-      lower = range >= 0 ? rhs : rhs + range;
-      upper = range >= 0 ? rhs + range : rhs;
-    }
+    auto [lower, upper] = rowBounds(p, i);
     if (lower <= -1e20) lower = -INFINITY;
     if (upper >= 1e20) upper = INFINITY;
+    const double rhs = p.rhs[i];
     const double tol = 1e-5 * (size[i] + std::fabs(rhs));
     if (activity[i] < lower - tol || activity[i] > upper + tol) {
       std::snprintf(text, sizeof text, "row %d at %.17g outside [%g, %g]", i, activity[i], lower,
@@ -175,17 +175,8 @@ double knownPointSlack(const stress::Problem& p, const std::vector<double>& pi) 
   }
   long double slack = 0.0L;
   for (int i = 0; i < p.nrows(); ++i) {
-    const double rhs = p.rhs[i], range = p.rngval[i];
-    long double lower = -INFINITY, upper = INFINITY;
-    const char sense = p.sense[i];
-    if (sense == 'L' || sense == 'E') upper = rhs;
-    if (sense == 'G' || sense == 'E') lower = rhs;
-    if (sense == 'R') {
-      lower = range >= 0 ? rhs : rhs + range;
-      upper = range >= 0 ? rhs + range : rhs;
-    }
-    const long double beyond =
-        std::fmax(0.0L, std::fmax(lower - activity[i], activity[i] - upper));
+    const auto [lower, upper] = rowBounds(p, i);
+    const long double beyond = std::fmax(0.0L, std::fmax(lower - activity[i], activity[i] - upper));
     if (std::isfinite(beyond)) slack += std::fabs(static_cast<long double>(pi[i])) * beyond;
   }
   return static_cast<double>(slack);
@@ -281,54 +272,6 @@ int solveOne(const stress::Problem& p, bool log, std::string* detail) {
   return kSolved;
 }
 
-// Prints where the process is to standard error (to the parent's pipe), then dies of `sig`.
-void printStack(int sig) {
-  void* frames[64];
-  const int n = backtrace(frames, 64);
-  const char* head = sig == SIGQUIT ? "hung in:\n" : "stopped in:\n";
-  (void)!write(2, head, std::strlen(head));
-  backtrace_symbols_fd(frames, n, 2);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-struct Child {
-  std::uint64_t seed = 0;
-  pid_t pid = -1;
-  int out = -1;  // the child's standard output and error
-  std::string text;
-  Clock::time_point started;
-  bool quit = false;  // sent SIGQUIT for taking too long
-};
-
-Child start(std::uint64_t seed) {
-  int fds[2];
-  if (pipe(fds) != 0) std::perror("pipe"), std::exit(2);
-  Child c;
-  c.seed = seed;
-  c.started = Clock::now();
-  c.pid = fork();
-  if (c.pid < 0) std::perror("fork"), std::exit(2);
-  if (c.pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    // backtrace() loads its unwinder at its first call, which allocates: not in a handler
-    // reached from a corrupted heap.
-    void* frame[1];
-    backtrace(frame, 1);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) signal(sig, printStack);
-    std::string detail;
-    const int outcome = solveOne(stress::randomProblem(seed), false, &detail);
-    std::printf("%s\n", detail.c_str());
-    std::fflush(stdout);
-    _exit(outcome);
-  }
-  close(fds[1]);
-  c.out = fds[0];
-  return c;
-}
-
 // What a dead child's stack says about where it stopped: the assertion, else the first frame
 // inside COIN.
 std::string crashPlace(const std::string& text) {
@@ -362,12 +305,13 @@ void record(Tally* t, const std::string& what, std::uint64_t seed) {
   if (t->classes[what]++ < 5) t->examples[what] += " " + std::to_string(seed);
 }
 
-void finish(Child& c, int status, Tally* t, double slow) {
-  const double seconds = std::chrono::duration<double>(Clock::now() - c.started).count();
+void finish(const stress::ChildEnd& c, Tally* t, double slow) {
+  const double seconds = c.seconds;
+  const int status = c.status;
   t->seconds.push_back(seconds);
   std::string line = c.text.substr(0, c.text.find('\n'));
   std::string what;
-  if (c.quit) {
+  if (c.hung) {
     what = "HANG: " + crashPlace(c.text);
   } else if (WIFSIGNALED(status)) {
     what = std::string("CRASH (") + strsignal(WTERMSIG(status)) + "): " + crashPlace(c.text);
@@ -393,48 +337,19 @@ void finish(Child& c, int status, Tally* t, double slow) {
                 what.c_str(), seconds, line.c_str());
     std::fflush(stdout);
   }
-  close(c.out);
 }
 
 int run(std::uint64_t first, int runs, int jobs, double timeout, double slow) {
   Tally tally;
-  std::vector<Child> children;
-  std::uint64_t next = first;
-  const std::uint64_t end = first + static_cast<std::uint64_t>(runs);
-  while (next < end || !children.empty()) {
-    while (next < end && static_cast<int>(children.size()) < jobs)
-      children.push_back(start(next++));
-    std::vector<pollfd> fds;
-    for (const Child& c : children) fds.push_back({c.out, POLLIN, 0});
-    poll(fds.data(), fds.size(), 100);
-    for (std::size_t k = 0; k < children.size();) {
-      Child& c = children[k];
-      char buffer[4096];
-      if (fds[k].revents & (POLLIN | POLLHUP)) {
-        const ssize_t n = read(c.out, buffer, sizeof buffer);
-        if (n > 0 && c.text.size() < (1u << 20)) c.text.append(buffer, static_cast<std::size_t>(n));
-      }
-      const double age = std::chrono::duration<double>(Clock::now() - c.started).count();
-      if (!c.quit && age > timeout) {
-        c.quit = true;
-        kill(c.pid, SIGQUIT);
-      } else if (c.quit && age > timeout + 5) {
-        kill(c.pid, SIGKILL);
-      }
-      int status = 0;
-      if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-        ssize_t n;
-        while ((n = read(c.out, buffer, sizeof buffer)) > 0) {
-          c.text.append(buffer, static_cast<std::size_t>(n));
-        }
-        finish(c, status, &tally, slow);
-        children.erase(children.begin() + static_cast<long>(k));
-        fds.erase(fds.begin() + static_cast<long>(k));
-        continue;
-      }
-      ++k;
-    }
-  }
+  stress::runInChildren(
+      first, runs, jobs, timeout,
+      [](std::uint64_t seed) {
+        std::string detail;
+        const int outcome = solveOne(stress::randomProblem(seed), false, &detail);
+        std::printf("%s\n", detail.c_str());
+        return outcome;
+      },
+      [&](const stress::ChildEnd& end) { finish(end, &tally, slow); });
   double total = 0.0, longest = 0.0;
   for (double s : tally.seconds) total += s, longest = std::fmax(longest, s);
   std::printf("\n%d runs from seed %llu, %.1f s of runs, longest %.1f s (timeout %.0f s)\n", runs,

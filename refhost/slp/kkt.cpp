@@ -9,6 +9,9 @@ namespace refhost::slp {
 
 namespace {
 
+// Beyond this many operations of a dense QR the multipliers come from conjugate gradients.
+constexpr double kDenseWork = 2e6;
+
 double scaleOf(double x) { return std::max(1.0, std::fabs(x)); }
 
 bool near(double value, double bound, double tolerance) {
@@ -32,58 +35,98 @@ Matrix freeTransposedJacobian(const ProblemView& view, const Evaluation& e,
   return at;
 }
 
-// Conjugate gradients on the normal equations (CGLS) for models too large for the dense QR.
+// Conjugate gradients on the normal equations (CGLS) for models too large for the dense QR,
+// on the active rows restricted to the free variables, copied once and each scaled to unit
+// length (the multipliers of rows of very different sizes otherwise converge at the pace of
+// the worst-scaled one). Stops when the residual of the Lagrangian's gradient is at most
+// `enough` (the point passes the stationarity test with these multipliers; more accuracy
+// changes nothing), when the normal equations hold to 10⁻⁸ of their first residual, or after
+// 2w + 10 iterations. `guess` (multipliers of every row, or empty) starts the iteration when
+// it leaves a smaller residual than none: from one point to the next of a run the multipliers
+// change little, and the iteration then needs a fraction of the steps.
 std::vector<double> sparseLeastSquares(const ProblemView& view, const Evaluation& e,
-                                       const std::vector<int>& rows,
-                                       const std::vector<char>& fixed) {
+                                       const std::vector<int>& rows, const std::vector<char>& fixed,
+                                       double enough, const std::vector<double>& guess) {
   const SparsePattern& p = view.pattern();
   const int n = view.numVariables();
   const int w = static_cast<int>(rows.size());
-  const auto times = [&](const std::vector<double>& y) {  // Aᵀ y on the free variables
-    std::vector<double> out(n, 0.0);
-    for (int c = 0; c < w; ++c) {
-      const int i = rows[c];
-      for (int k = p.start[i]; k < p.start[i + 1]; ++k) {
-        if (!fixed[p.columns[k]]) out[p.columns[k]] += e.jacobian[k] * y[c];
-      }
+  std::vector<int> start{0}, column;
+  std::vector<double> value, scale(w, 0.0);
+  for (int c = 0; c < w; ++c) {
+    const int i = rows[c];
+    double norm = 0.0;
+    for (int k = p.start[i]; k < p.start[i + 1]; ++k) {
+      if (fixed[p.columns[k]] || e.jacobian[k] == 0.0) continue;
+      column.push_back(p.columns[k]);
+      value.push_back(e.jacobian[k]);
+      norm += e.jacobian[k] * e.jacobian[k];
     }
-    return out;
-  };
-  const auto timesT = [&](const std::vector<double>& r) {  // A r
-    std::vector<double> out(w, 0.0);
+    start.push_back(static_cast<int>(column.size()));
+    if (norm > 0.0) scale[c] = 1.0 / std::sqrt(norm);
+    for (int k = start[c]; k < start[c + 1]; ++k) value[k] *= scale[c];
+  }
+  std::vector<double> z(w, 0.0), r(n, 0.0), q(n, 0.0), s(w, 0.0);
+  const auto rowsTimes = [&](const std::vector<double>& v, std::vector<double>& out) {  // B v
     for (int c = 0; c < w; ++c) {
-      const int i = rows[c];
-      for (int k = p.start[i]; k < p.start[i + 1]; ++k) {
-        if (!fixed[p.columns[k]]) out[c] += e.jacobian[k] * r[p.columns[k]];
-      }
+      double sum = 0.0;
+      for (int k = start[c]; k < start[c + 1]; ++k) sum += value[k] * v[column[k]];
+      out[c] = sum;
     }
-    return out;
   };
-  std::vector<double> y(w, 0.0), r(n, 0.0);
+  const auto columnsTimes = [&](const std::vector<double>& v, std::vector<double>& out) {  // Bᵀ v
+    std::fill(out.begin(), out.end(), 0.0);
+    for (int c = 0; c < w; ++c) {
+      for (int k = start[c]; k < start[c + 1]; ++k) out[column[k]] += value[k] * v[c];
+    }
+  };
+  const auto squares = [](const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x * x;
+    return sum;
+  };
   for (int j = 0; j < n; ++j) r[j] = fixed[j] ? 0.0 : e.gradient[j];
-  std::vector<double> s = timesT(r), d = s;
-  double gamma = 0.0;
-  for (double v : s) gamma += v * v;
-  const double stop = gamma * 1e-24;
-  for (int it = 0; it < 2 * w + 10 && gamma > stop; ++it) {
-    const std::vector<double> q = times(d);
-    double qq = 0.0;
-    for (double v : q) qq += v * v;
+  const auto largest = [&] {
+    double m = 0.0;
+    for (double v : r) m = std::max(m, std::fabs(v));
+    return m;
+  };
+  rowsTimes(r, s);
+  // The normal equations' residual at zero measures when they hold, whatever the start.
+  const double stop = squares(s) * 1e-16;
+  if (guess.size() == static_cast<std::size_t>(view.numRows())) {
+    std::vector<double> z0(w, 0.0), r0 = r;
+    for (int c = 0; c < w; ++c) {
+      if (scale[c] > 0.0 && std::isfinite(guess[rows[c]])) z0[c] = guess[rows[c]] / scale[c];
+    }
+    columnsTimes(z0, q);
+    for (int j = 0; j < n; ++j) r0[j] -= q[j];
+    if (squares(r0) < squares(r)) {
+      z.swap(z0);
+      r.swap(r0);
+      rowsTimes(r, s);
+    }
+  }
+  std::vector<double> d = s;
+  double gamma = squares(s);
+  for (int it = 0; it < 2 * w + 10 && gamma > stop && largest() > enough; ++it) {
+    columnsTimes(d, q);
+    const double qq = squares(q);
     if (qq <= 0.0) break;
     const double alpha = gamma / qq;
-    for (int c = 0; c < w; ++c) y[c] += alpha * d[c];
+    for (int c = 0; c < w; ++c) z[c] += alpha * d[c];
     for (int j = 0; j < n; ++j) r[j] -= alpha * q[j];
-    s = timesT(r);
-    double next = 0.0;
-    for (double v : s) next += v * v;
+    rowsTimes(r, s);
+    const double next = squares(s);
     for (int c = 0; c < w; ++c) d[c] = s[c] + (next / gamma) * d[c];
     gamma = next;
   }
-  return y;
+  for (int c = 0; c < w; ++c) z[c] *= scale[c];
+  return z;
 }
 
 std::vector<double> multipliersOn(const ProblemView& view, const Evaluation& e,
-                                  const std::vector<int>& rows, const std::vector<char>& fixed) {
+                                  const std::vector<int>& rows, const std::vector<char>& fixed,
+                                  double enough, const std::vector<double>& guess) {
   const int n = view.numVariables();
   std::vector<double> lambda(view.numRows(), 0.0);
   if (rows.empty()) return lambda;
@@ -94,7 +137,10 @@ std::vector<double> multipliersOn(const ProblemView& view, const Evaluation& e,
   }
   if (numFree == 0) return lambda;
   std::vector<double> y;
-  if (static_cast<double>(numFree) * rows.size() <= 4e5) {
+  // The dense QR costs about numFree · rows · min(numFree, rows) operations.
+  const double dense = static_cast<double>(numFree) * static_cast<double>(rows.size()) *
+                       std::min<double>(numFree, rows.size());
+  if (dense <= kDenseWork) {
     const PivotedQR qr(freeTransposedJacobian(view, e, rows, freeIndex, numFree), 1e-11);
     std::vector<double> b(numFree);
     for (int j = 0; j < n; ++j) {
@@ -106,7 +152,7 @@ std::vector<double> multipliersOn(const ProblemView& view, const Evaluation& e,
     y.assign(rows.size(), 0.0);
     for (int k = 0; k < qr.rank(); ++k) y[qr.permutation()[k]] = u[k];
   } else {
-    y = sparseLeastSquares(view, e, rows, fixed);
+    y = sparseLeastSquares(view, e, rows, fixed, enough, guess);
   }
   for (std::size_t c = 0; c < rows.size(); ++c) lambda[rows[c]] = std::isfinite(y[c]) ? y[c] : 0.0;
   return lambda;
@@ -178,8 +224,9 @@ KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
 
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
-                                            const std::vector<char>& fixed, double tolerance) {
-  std::vector<double> best = multipliersOn(view, e, rows, fixed);
+                                            const std::vector<char>& fixed, double tolerance,
+                                            double enough, const std::vector<double>& guess) {
+  std::vector<double> best = multipliersOn(view, e, rows, fixed, enough, guess);
   double bestResidual = kktResidual(view, e, best, tolerance);
   // One correction of the active set: rows and bounds whose multipliers have the wrong sign.
   std::vector<int> kept;
@@ -198,7 +245,7 @@ std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evalu
     if ((atLower && r[j] < 0.0) || (!atLower && r[j] > 0.0)) released[j] = 0;
   }
   if (kept.size() == rows.size() && released == fixed) return best;
-  std::vector<double> second = multipliersOn(view, e, kept, released);
+  std::vector<double> second = multipliersOn(view, e, kept, released, enough, best);
   if (kktResidual(view, e, second, tolerance) < bestResidual) best.swap(second);
   return best;
 }

@@ -37,9 +37,14 @@ std::vector<int> activeRows(const ProblemView& view, const Evaluation& e, double
 
 /// λ minimizing |∇φ - Jᵀλ| over the variables not marked in `fixed`, with λ_i = 0 outside
 /// `rows`; rows with the wrong sign, and bounds whose multiplier has the wrong sign, are
-/// dropped in a second pass when that gives the smaller residual.
+/// dropped in a second pass when that gives the smaller residual. On models too large for a
+/// dense factorization the solution is iterative, and may stop once the gradient of the
+/// Lagrangian on the free variables is at most `enough` (in the gradient's own units), and
+/// starts from `guess` (one multiplier per row, or empty) when that is nearer than zero.
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
-                                            const std::vector<char>& fixed, double tolerance);
+                                            const std::vector<char>& fixed, double tolerance,
+                                            double enough = 0.0,
+                                            const std::vector<double>& guess = {});
 
 }  // namespace refhost::slp

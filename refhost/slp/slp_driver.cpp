@@ -47,6 +47,13 @@ constexpr double kUnbounded = 1e10;
 // gets there long before x passes kUnbounded, and its subproblems soon leave the optimizer's
 // range).
 constexpr double kUnboundedObjective = 1e20;
+// The optimizer takes no objective coefficient beyond this, and the plug-in multiplies a
+// variable's coefficient by its scale (a power of ten up to |x| + 1): a run off along a
+// nonlinear variable (-t^2) makes its subproblems unacceptable to the optimizer while t is
+// still far below kUnbounded. Where that happens at feasible points of an objective that is
+// still falling and already beyond kRangeObjective in size, the run is running off too.
+constexpr double kOptimizerRange = 1e15;
+constexpr double kRangeObjective = 1e10;
 // Of the objective's fall over the tenfold growth of the largest variable before: a fall that
 // keeps this much of it from one tenfold to the next is a run to minus infinity.
 constexpr double kSteadyFall = 0.999;
@@ -58,6 +65,9 @@ constexpr double kActiveTolerance = 1e-7;  // of a bound, relative, in subproble
 // Moves along a direction of negative curvature per start: each lowers the merit function, and
 // the budget keeps a degenerate point from taking them for ever.
 constexpr int kCurvatureMoves = 8;
+// Entries of the model (variables, rows, Jacobian and objective entries) that the coordinate
+// moves of a model beyond the dense end phase may evaluate in all: a second or so.
+constexpr double kCoordinateWork = 1e8;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Clock = std::chrono::steady_clock;
@@ -113,6 +123,8 @@ class Start {
   double linearTolerance() const;
   void relaxPenalty(const LpResult& lp, double linViol);
   bool stationary() const;
+  bool outOfRange() const;
+  double largestCoefficient(int& column) const;
   void setBounds(double radius);
   bool trustBinds(const std::vector<double>& v) const;
   double stepNorm(const std::vector<double>& d) const;
@@ -124,6 +136,7 @@ class Start {
                       std::vector<double>& chosenLambda);
   void measureKkt(const std::vector<std::vector<double>>& candidates);
   bool accept(const std::vector<double>& x);
+  bool integersWhole() const;
   void noteSize();
   bool nudge();
   std::vector<double> integerMove(const std::vector<double>& x,
@@ -150,13 +163,16 @@ class Start {
   std::vector<char> guarded_;  // rows without elastic variables
   std::vector<double> lower_, upper_;
   std::vector<double> lambda_;
+  std::vector<double> leastSquares_;  // the last least-squares multipliers, where the next start
   double kkt_ = kNaN, kktScaled_ = kNaN;
   double radius_ = 1.0, eqpRadius_ = 1.0, penalty_ = 1.0;
   bool confineAll_ = false;
-  bool moved_ = false;      // a step was taken, or the start point nudged
-  bool probed_ = false;     // the probe of a first-order point was made
-  int integerReach_ = 0;    // the least move of the integers in the next subproblem
-  int curvatureMoves_ = 0;  // steps along directions of negative curvature taken
+  bool moved_ = false;            // a step was taken, or the start point nudged
+  bool probed_ = false;           // the probe of a first-order point was made
+  bool fallingFeasible_ = false;  // the last step was taken at feasible points, downhill
+  int integerReach_ = 0;          // the least move of the integers in the next subproblem
+  bool integersAlone_ = false;    // the next subproblem holds the continuous variables
+  int curvatureMoves_ = 0;        // steps along directions of negative curvature taken
   // At feasible points, in order: the decimal logarithm of the largest variable's size (at
   // least 0) and the objective.
   std::vector<std::pair<double, double>> sizes_;
@@ -166,6 +182,32 @@ class Start {
   int major_ = 0, failures_ = 0, relaxations_ = 0, polishes_ = 0;
   int iterationLps_ = 0, iterationLpIterations_ = 0;
 };
+
+// Whether the subproblem at the current point, reached downhill at feasible points, carries an
+// objective coefficient that the optimizer cannot take once the plug-in has scaled it.
+bool Start::outOfRange() const {
+  if (!fallingFeasible_ || !(cur_.phi <= -kRangeObjective)) return false;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (std::fabs(cur_.gradient[j]) * (std::fabs(cur_.x[j]) + 1.0) > kOptimizerRange) return true;
+  }
+  return false;
+}
+
+// The largest coefficient of the subproblem at the current point, objective or row, as the
+// plug-in scales it (by up to |x| + 1), and the variable it belongs to.
+double Start::largestCoefficient(int& column) const {
+  double largest = 0.0;
+  auto consider = [&](int j, double coefficient) {
+    const double scaled = std::fabs(coefficient) * (std::fabs(cur_.x[j]) + 1.0);
+    if (scaled > largest) largest = scaled, column = j;
+  };
+  for (int j = 0; j < view_.numVariables(); ++j) consider(j, cur_.gradient[j]);
+  const SparsePattern& pattern = view_.pattern();
+  for (int e = 0; e < pattern.entries() && e < static_cast<int>(cur_.jacobian.size()); ++e) {
+    consider(pattern.columns[e], cur_.jacobian[e]);
+  }
+  return largest;
+}
 
 StartEnd Start::finish(Status status, const std::string& reason, const std::string& message) {
   StartEnd end;
@@ -234,7 +276,9 @@ void Start::setBounds(double radius) {
     // need not confine it. Once every variable is confined (see solve), the linear ones reach
     // kLinearReach times further, so that a model unbounded along them still runs off at
     // feasible points and is found so, rather than held where the box ends.
-    if (confineAll_ || vars[j].nonlinear) {
+    if (integerReach_ > 0 && integersAlone_ && !view_.isInteger(j)) {
+      lo = hi = x;
+    } else if (confineAll_ || vars[j].nonlinear) {
       double r = radius * scaleOf(x) * (vars[j].nonlinear ? 1.0 : kLinearReach);
       double a = x - r, b = x + r;
       if (view_.isInteger(j)) {
@@ -293,8 +337,29 @@ std::vector<double> Start::trialPoint(const std::vector<double>& v) const {
 
 Next Start::solve(LpResult& lp, StartEnd& end) {
   lp = sub_->solve(run_.solver, run_.summary);
+  run_.result.lpSeconds += lp.report.seconds;
   ++iterationLps_;
   if (lp.report.hasIterations) iterationLpIterations_ += lp.report.lpIterations;
+  if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) && outOfRange()) {
+    end = finish(Status::kUnbounded, "",
+                 "the objective passed " + shortNumber(kRangeObjective) +
+                     " in size at feasible points, still falling, where its subproblems leave "
+                     "the optimizer's range");
+    return Next::kEnd;
+  }
+  int column = -1;
+  if ((lp.ending == LpEnding::kNoSolution || lp.ending == LpEnding::kFailed) &&
+      largestCoefficient(column) > kOptimizerRange) {
+    // The optimizer refused the subproblem's data; a smaller radius would not change them.
+    const double largest = largestCoefficient(column);
+    end = finish(Status::kFailed, "range",
+                 "the subproblem of major iteration " + std::to_string(major_) +
+                     " has a coefficient beyond the optimizer's range of " +
+                     shortNumber(kOptimizerRange) + " once the plug-in scales it by the size of " +
+                     "its variable (" + shortNumber(largest) + ", of " +
+                     view_.variables()[column].name + " at " + shortNumber(cur_.x[column]) + ")");
+    return Next::kEnd;
+  }
   switch (lp.ending) {
     case LpEnding::kSolved:
     case LpEnding::kLimit:
@@ -420,7 +485,17 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   // least-squares multipliers of the active set are the better estimate there.
   const std::vector<int> rows = activeRows(view_, cur_, kActiveTolerance);
   const std::vector<char> fixed = variablesAtBounds(view_, cur_.x, 1e-9);
-  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol);
+  // An iterative solution may stop well inside both stationarity tests: the plain one against
+  // max(1, |∇φ|∞), and the scaled one, which weighs a variable's part by its size.
+  double gradient = 1.0, size = 1.0;
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    gradient = std::max(gradient, std::fabs(cur_.gradient[j]));
+    size = std::max(size, std::fabs(cur_.x[j]));
+  }
+  const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
+  std::vector<double> ls =
+      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, enough, leastSquares_);
+  leastSquares_ = ls;
   consider(ls);
 }
 
@@ -435,6 +510,16 @@ bool Start::accept(const std::vector<double>& x) {
   if (!sub_->moveTo(x, e, error)) return false;
   cur_ = std::move(e);
   noteSize();
+  return true;
+}
+
+// Every integer variable within the feasibility tolerance of a whole number.
+bool Start::integersWhole() const {
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (view_.isInteger(j) && std::fabs(cur_.x[j] - std::round(cur_.x[j])) > s_.feasibilityTol) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -663,7 +748,16 @@ bool Start::escapeByIntegers() {
 // either. False when there is nothing to check: no integers, this point checked already, or
 // the subproblem just solved from it let every integer move.
 bool Start::checkIntegers(double radiusUsed) {
-  if (view_.continuous() || cur_.x == checkedPoint_) return false;
+  if (view_.continuous()) return false;
+  if (cur_.x == checkedPoint_) {
+    // The check found no step to take; one whose continuous variables had to move with it may
+    // have left a function's domain (x log x at x = 0) and said nothing of the integers. A
+    // second check lets the integers alone move by 1.
+    if (integersAlone_) return false;
+    integersAlone_ = true;
+    integerReach_ = 1;
+    return true;
+  }
   const auto& vars = view_.variables();
   bool fixed = false;
   for (int j = 0; j < view_.numVariables() && !fixed; ++j) {
@@ -672,6 +766,7 @@ bool Start::checkIntegers(double radiusUsed) {
   }
   if (!fixed) return false;
   integerReach_ = 1;
+  integersAlone_ = false;
   checkedPoint_ = cur_.x;
   return true;
 }
@@ -702,12 +797,20 @@ bool Start::probeIntegers(double merit, double predTol) {
 // that lowers the merit function most, above its rounding, is taken (once per start: at a
 // degenerate point such moves can shave the violation's last digits for ever). A row the move
 // leaves costs the penalty, so this finds maxima and inflections along the variables that the
-// rows leave free, not saddles of the rows. Dense models only, as the end phase: 2n
-// evaluations.
+// rows leave free, not saddles of the rows. Two evaluations per nonlinear continuous
+// variable: made while they touch at most kCoordinateWork entries of the model in all (every
+// model of up to 300 variables, and sparse ones of a few thousand).
 bool Start::probeCoordinates(double merit, double predTol) {
   const auto& vars = view_.variables();
   const int n = view_.numVariables();
-  if (probed_ || n > kMaxEndPhaseSize) return false;
+  if (probed_) return false;
+  int moving = 0;
+  for (int j = 0; j < n; ++j) {
+    moving += vars[j].nonlinear && vars[j].lower != vars[j].upper && !view_.isInteger(j);
+  }
+  const double evaluation = static_cast<double>(n) + view_.numRows() + view_.pattern().entries() +
+                            view_.problem().objectivePattern().size();
+  if (n > kMaxEndPhaseSize && 2.0 * moving * evaluation > kCoordinateWork) return false;
   probed_ = true;
   std::vector<double> best;
   double bestMerit = merit - predTol;
@@ -841,6 +944,9 @@ bool Start::iterate(StartEnd& end) {
       measureKkt({lp.lambda, lambda_});
       if (stationary()) {
         record(false, "lp", radiusUsed);
+        // A start point may give the integers fractions, and such a point is no solution
+        // however stationary: the run goes on from the subproblem's point, where they are whole.
+        if (!integersWhole() && accept(trialPoint(lp.v))) return true;
         if (nudge() || checkIntegers(radiusUsed) || probe(merit, predTol)) return true;
         end = finish(Status::kLocallyOptimal, "", "");
         return false;
@@ -914,20 +1020,40 @@ bool Start::iterate(StartEnd& end) {
     radius_ = std::min(kMaxRadius, 2.0 * radius_);
   }
 
+  const std::vector<double> from = cur_.x;
+  const double previousPhi = cur_.phi;
+  bool taken = !chosen.empty() && accept(chosen);
+  if (!taken && std::string(kind) != "lp" && lpRatio >= kAcceptRatio) {
+    // The end phase's point has values but no derivatives (the slope of sqrt at 0, where a
+    // bound cut its step back): the subproblem's own step, acceptable, is taken instead, or
+    // the same end-phase step comes back in every major iteration.
+    chosen = xl;
+    kind = "lp";
+    chosenLambda = lp.lambda;
+    eqpRadius_ = std::max(kMinRadius, 0.25 * eqpRadius_);  // it was doubled for that step
+    taken = accept(chosen);
+  }
   double takenNorm = 0.0;
   bool integersMoved = false;
   if (!chosen.empty()) {
-    std::vector<double> taken(n);
+    std::vector<double> step(n);
     for (int j = 0; j < n; ++j) {
-      taken[j] = chosen[j] - cur_.x[j];
-      integersMoved = integersMoved || (view_.isInteger(j) && taken[j] != 0.0);
+      step[j] = chosen[j] - from[j];
+      integersMoved = integersMoved || (view_.isInteger(j) && step[j] != 0.0);
     }
-    takenNorm = stepNorm(taken);
-    // The subproblems may go as far as the end phase went.
-    if (std::string(kind) != "lp") radius_ = std::max(radius_, takenNorm);
+    takenNorm = stepNorm(step);
   }
-  const double previousPhi = cur_.phi;
-  if (chosen.empty() || !accept(chosen)) {
+  if (taken && std::string(kind) != "lp") {
+    // The subproblems may go as far as the end phase went.
+    radius_ = std::max(radius_, takenNorm);
+  }
+  if (!taken) {
+    fallingFeasible_ = false;
+    if (!chosen.empty()) {
+      // The step's values were fine, its derivatives not: rejected like any other step, or
+      // the next subproblem proposes it again.
+      radius_ = 0.5 * std::min(radiusUsed, takenNorm > 0.0 ? takenNorm : radiusUsed);
+    }
     record(false, eqpTried ? "eqp" : "lp", radiusUsed);
     // A polishing step that fails leaves a point that met the tolerances.
     if (polishes_ > 0 && feasible && stationary()) {
@@ -948,6 +1074,7 @@ bool Start::iterate(StartEnd& end) {
   measureKkt({lp.lambda, chosenLambda});
   relaxPenalty(lp, linViol);
   record(true, kind, radiusUsed);
+  fallingFeasible_ = cur_.violationMax <= s_.feasibilityTol && cur_.phi < previousPhi;
   if (cur_.violationMax <= s_.feasibilityTol) {
     // A long last step says the iterates still travel (a run off to infinity can have
     // multipliers, and so a residual, that vanish): the next subproblem decides. So does a
@@ -1021,10 +1148,11 @@ StartEnd Start::runOff(double largest) {
 StartEnd Start::go() {
   StartEnd end;
   if (!begin(end)) return end;
-  // Without an objective any point within the tolerance is a solution, the start point too;
-  // the multipliers of a constant objective are 0.
+  // Without an objective any point within the tolerance is a solution, the start point too
+  // when its integers are whole; the multipliers of a constant objective are 0.
   const auto solved = [&] {
     if (!view_.feasibilityOnly() || cur_.violationMax > s_.feasibilityTol) return false;
+    if (!integersWhole()) return false;
     lambda_.assign(view_.numRows(), 0.0);
     kkt_ = 0.0;
     return true;
@@ -1038,7 +1166,8 @@ StartEnd Start::go() {
   if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
-                "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
+                "the limit of " + std::to_string(s_.maxMajor) +
+                    (s_.maxMajor == 1 ? " major iteration" : " major iterations"));
 }
 
 bool feasibleEnd(const StartEnd& e, double tolerance) {

@@ -360,6 +360,35 @@ TEST(Endings, AProblemWithoutAnObjectiveEndsAtItsFirstFeasiblePoint) {
     EXPECT_LE(r.majors, c.majors);
     EXPECT_EQ(r.multipliers, std::vector<double>(2, 0.0));
   }
+  {
+    SCOPED_TRACE("integers from fractions");
+    // x y >= 0.2 holds at the start (0.5, 0.5), but there the integers x and y are no solution.
+    auto p = testproblem::make(
+        "whole", {var("x", 0, 3, 0.5, RT_VAR_INTEGER), var("y", 0, 3, 0.5, RT_VAR_INTEGER)},
+        {row("product", 0.2, kInfinity)}, false, [](const auto&) { return 0.0; },
+        [](const auto& x, auto& g) { g[0] = x[0] * x[1]; });
+    slptest::Plugin plugin;
+    const Result r = refhost::slp::solve(*p, plugin.solver, {});
+    EXPECT_EQ(r.status, Status::kFeasible) << r.message;
+    ASSERT_EQ(r.x.size(), 2u);
+    EXPECT_EQ(r.x[0], std::round(r.x[0]));
+    EXPECT_EQ(r.x[1], std::round(r.x[1]));
+    EXPECT_GE(r.x[0] * r.x[1], 0.2 - 1e-6);
+  }
+}
+
+// min (x - 0.5)² + y over an integer x from 0.5: the start is stationary and within the rows,
+// but no solution while x has a fraction; x = 0 or 1 is the optimum 0.25.
+TEST(Endings, AStartWithFractionalIntegersIsNoOptimum) {
+  auto p = testproblem::make(
+      "half", {var("x", 0, 3, 0.5, RT_VAR_INTEGER), var("y", 0, 3, 0.5)},
+      {row("product", 0.0, kInfinity)}, false,
+      [](const auto& x) { return (x[0] - 0.5) * (x[0] - 0.5) + x[1]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[1]; });
+  slptest::Plugin plugin;
+  const Result r = refhost::slp::solve(*p, plugin.solver, oneStart());
+  expectLocallyOptimal(r, 0.25);
+  EXPECT_EQ(r.x[0], std::round(r.x[0]));
 }
 
 // With a first radius of 0.5 from (0.5, 0.5) the first step lands on (1, 1), which maximizes
@@ -377,6 +406,28 @@ TEST(Endings, ASaddleOnACurvedRowIsNoOptimum) {
   const Result r = refhost::slp::solve(*p, plugin.solver, s);
   ASSERT_FALSE(r.history.empty());
   EXPECT_NEAR(r.history.front().objective, 1.0, 1e-12);  // the first step's point, (1, 1)
+  expectLocallyOptimal(r, -1.0);
+}
+
+// min x³ + Σ y_k over x in [-1, 2] and y in [0, 1] from x = 1, y = 0: the first step lands on
+// x = 0, where x³ has an inflection and the subproblem predicts nothing; only a move of x alone
+// shows that the minimum is -1 at x = -1. The 400 linear variables put the model beyond the
+// dense end phase; its one nonlinear variable still gets its moves.
+TEST(Endings, AnInflectionOfAModelBeyondTheDenseEndPhaseIsNoOptimum) {
+  std::vector<refhost::NlVariable> vars{var("x", -1, 2, 1)};
+  for (int k = 0; k < 400; ++k) vars.push_back(var("y", 0, 1, 0));
+  auto p = testproblem::make(
+      "inflection", vars, {}, false,
+      [](const auto& x) {
+        auto f = x[0] * x[0] * x[0];
+        for (std::size_t k = 1; k < x.size(); ++k) f = f + x[k];
+        return f;
+      },
+      [](const auto&, auto&) {});
+  slptest::Plugin plugin;
+  const Result r = refhost::slp::solve(*p, plugin.solver, oneStart());
+  ASSERT_FALSE(r.history.empty());
+  EXPECT_NEAR(r.history.front().objective, 0.0, 1e-12);  // the first step's point, x = 0
   expectLocallyOptimal(r, -1.0);
 }
 

@@ -139,12 +139,18 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
     // With preprocessing no such problem reaches a node, and crunching saves much (enigma,
     // bell5: ten times as long without it). The greedy heuristics too never ended there on
     // small problems of a continuous column and a binary one.
-    options.insert(options.end(), {"-preprocess", "off", "-greedyHeuristic", "off"});
+    // The feasibility pump's small branch and bound preprocesses its problem and crunches it
+    // in a resolve, which asserted the same way on a linearization's MIP of seven rows.
+    options.insert(options.end(),
+                   {"-preprocess", "off", "-greedyHeuristic", "off", "-feasibilityPump", "off"});
   }
   if (!restrictions.preprocess || restrictions.solveNodesWhole) {
     options.insert(options.end(), {"-mipOptions", "1056"});
   }
-  if (restrictions.noScaling) options.insert(options.end(), {"-scaling", "off"});
+  // Without scaling, RINS's small branch and bound (its preprocessing's post-processing solve)
+  // asserted in CLP that a column's bounds had crossed, on a linearization's MIP whose narrow
+  // trust-region bounds (7e-7 wide) met entries 2e13 apart.
+  if (restrictions.noScaling) options.insert(options.end(), {"-scaling", "off", "-Rins", "off"});
   if (restrictions.noZeroHalf) options.insert(options.end(), {"-zeroHalfCuts", "off"});
   if (restrictions.noFeasibilityPump) options.insert(options.end(), {"-feasibilityPump", "off"});
   const bool safe = restrictions.safe;

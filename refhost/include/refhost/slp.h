@@ -107,6 +107,7 @@ struct Result {
   std::vector<IterationRecord> history;
   int majors = 0, lps = 0, lpIterations = 0;
   double seconds = 0.0;
+  double lpSeconds = 0.0;  // of `seconds`, within the plug-in's major iterations
 };
 
 struct Hooks {

@@ -285,7 +285,7 @@ TEST_F(AmplSolver, TakesOptionsFromTheEnvironmentThenTheCommandLine) {
   const std::vector<std::string> env = {"vexlin_options=starts=1 max_major=1"};
   const e2e::Run limited = e2e::runProgram(e2e::solverPath(), {"hs100.nl", "-AMPL"}, dir, env);
   ASSERT_EQ(limited.exitCode, 0) << limited.err;
-  EXPECT_NE(limited.out.find(": limit (the limit of 1 major iterations)"), std::string::npos)
+  EXPECT_NE(limited.out.find(": limit (the limit of 1 major iteration)"), std::string::npos)
       << limited.out;
   EXPECT_EQ(lines(e2e::readFile(dir + "/hs100.sol")).back(), "objno 0 403");
   // The words after -AMPL come last and win; outlev=1 adds the progress lines.
@@ -366,6 +366,27 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // the first subproblem was unbounded and every variable confined, the run stopped where
       // the box ended and was called locally optimal.
       {"defined_runoff", {}, 300, 399, ": unbounded"},
+      // Along -t^2 the scaled objective coefficient 2t^2 leaves the optimizer's range (1e15)
+      // while t is near 2e7, far below 1e10: every subproblem from there was refused and the
+      // run ended failed (plug-in).
+      {"square_runoff", {}, 300, 399, ": unbounded"},
+      // The infimum -10 lies where sqrt's slope is infinite (x = 0). The end phase's step there,
+      // cut back to the bound, had values but no derivatives; rejected, it came back in every
+      // major iteration, the radius never fell, and the run spent its iterations at t = 0.
+      {"edge_integer", {}, 400, 400, ", objective -9.99999999"},
+      // Unbounded along the integer t. The integers were fixed, and the one subproblem that
+      // let them move by 1 also moved x to 0, where x log x is undefined: its step rejected,
+      // the run was called locally optimal at t = 66. A model without an optimum may end
+      // unbounded or at a limit, never locally optimal.
+      {"unbounded_product", {}, 300, 499, ", objective -"},
+      // A linear t runs off at points that violate the rows by 0.008: t's objective
+      // coefficient, scaled by the plug-in by t's size, leaves the optimizer's range, and the
+      // run said only that the plug-in gave no solution three times.
+      {"linear_runoff", {}, 500, 599, "has a coefficient beyond the optimizer's range of 1e+15"},
+      // Unbounded along the free integer t, whose term -1.32 t^2 has no slope at t = 0: the
+      // check of the integers' neighbourhood solves a linearization and saw no gain there, and
+      // the run was called locally optimal at t = 0.
+      {"integer_square", {}, 300, 499, ", objective -"},
       // 1/x on x >= 0 has no minimizer: x runs off while the objective levels off at 0.
       {"reciprocal",
        {"starts=1"},
