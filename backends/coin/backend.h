@@ -62,7 +62,14 @@
 //   or implied by the rows: equalities chain columns far beyond their data) reaches 1e20.
 //   integer_ranges.cpp finds such terms; there CLP's presolve substitutes no implied free
 //   column (the step that asserted), in LP runs and in the search alike. Presolve off altogether
-//   changed CLP's verdicts on such problems, both ways.
+//   changed CLP's verdicts on such problems, both ways. The postsolve of that substitution ended
+//   in a segmentation fault in a MIP's relaxation (the clp and cbc commands' too) where
+//   equalities of two integer columns chain them through factors of 300 or 1000 per row: where
+//   such chains span 1e9 or more, a MIP's presolve substitutes no implied free column either.
+// - CBC's driver tightens the bounds of a problem it searches without preprocessing
+//   (ClpSimplex::tightenPrimalBounds), which asserts once it raises a lower bound to 1e25: rows
+//   that imply a lower bound of 1e24 or more (integer_ranges.cpp) are searched by CbcModel's
+//   branch and bound alone, as an unbounded relaxation with sets is.
 // - CBC on an unbounded relaxation: its strong branching aborts the process, and without it CBC
 //   calls the problem infeasible. The relaxation is solved first, as the cbc command does; an
 //   unbounded answer needs a proof (unbounded_proof.cpp), else it is infeasible or unbounded.

@@ -594,7 +594,8 @@ void settleHugeVerdict(cpx_env* env, const ProblemData& d, const double* relaxed
 
 // The driver ends at an unbounded relaxation, but special ordered sets can still bound the
 // problem: CBC's own branch and bound searches it, with nothing that aborts on an unbounded
-// relaxation (no preprocessing, cuts, heuristics or strong branching).
+// relaxation (no preprocessing, cuts, heuristics or strong branching). It also searches a
+// problem whose bounds the driver's tightening cannot take (see searchTree).
 void searchBeyondAnUnboundedRelaxation(const cpx_env* env, CbcModel* cbc) {
   applyBranching(env, cbc);
   cbc->setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
@@ -654,8 +655,18 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   stop.wherefrom = 101;
   // CLP's presolve, in the initial solves here and in CBC's, asserts on row bounds it derives
   // beyond 1e20 when it substitutes an implied free column.
-  const bool impliedFree = !termsPassPresolveLimit(d);
-  if (!impliedFree) send(env, kLog, impliedFreeNote());
+  // The postsolve of that substitution ended in a segmentation fault on equalities that chain
+  // integer columns far apart.
+  const bool termsPass = termsPassPresolveLimit(d);
+  const bool chainsPass = !termsPass && integerChainsPassPresolveLimit(d);
+  const bool impliedFree = !termsPass && !chainsPass;
+  if (termsPass) send(env, kLog, impliedFreeNote());
+  if (chainsPass) {
+    send(env, kLog,
+         format("Equalities chain integer columns through factors of %g or more: presolve "
+                "substitutes no implied free column.\n",
+                kIntegerChainLargest));
+  }
   std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, impliedFree);
   // An integer column without a whole number between its bounds, or sets that no point meets:
   // no integer point exists, and CLP is not asked about bounds that cross.
@@ -687,6 +698,15 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // CBC's probing and strong branching abort the process on huge integer values and on an
   // unbounded relaxation, and its rounding heuristic never ends on huge values.
   const bool huge = unbounded || integersMayBeHuge(d, relaxed.data());
+  // The driver tightens the bounds of a problem searched without preprocessing, and CLP's
+  // tightening asserts on a lower bound it raises beyond its limit.
+  const bool driverSafe = unbounded || !lowerBoundsPassTighteningLimit(d);
+  if (!driverSafe) {
+    send(env, kLog,
+         format("The rows imply a lower bound of %g or more: CBC's branch and bound searches "
+                "the problem without the cbc command's driver.\n",
+                kTighteningLargest));
+  }
   if (huge) {
     send(env, kLog,
          unbounded ? std::string("The continuous relaxation is unbounded: preprocessing, probing, "
@@ -740,7 +760,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   watch(&cbc);
   if (mode == SearchMode::kPlain) {
     searchPlainly(env, &cbc);
-  } else if (unbounded) {
+  } else if (unbounded || !driverSafe) {
     searchBeyondAnUnboundedRelaxation(env, &cbc);
   } else {
     runCbcDriver(&cbc, driverOptions(env, restrictions), [&](CbcModel* model) {
