@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,13 @@ struct Solved {
       rowText[i] = "balance[" + std::to_string(i) + "]";
       rows[i] = rowText[i].data();
     }
-    CPXcopylpwnames(env, lp, ncols, nrows, 1, obj.data(), rhs.data(), sense.data(),
-                    beg.data(), cnt.data(), ind.data(), val.data(), lb.data(), ub.data(), nullptr,
-                    cols.data(), rows.data());
+    CPXcopylpwnames(env, lp, ncols, nrows, 1, obj.data(), rhs.data(), sense.data(), beg.data(),
+                    cnt.data(), ind.data(), val.data(), lb.data(), ub.data(), nullptr, cols.data(),
+                    rows.data());
     CPXlpopt(env, lp);
-    file = "/tmp/basis_bench_" + std::to_string(getpid()) + "_" + std::to_string(ncols) + ".bas";
+    file = (std::filesystem::temp_directory_path() /
+            ("basis_bench_" + std::to_string(getpid()) + "_" + std::to_string(ncols) + ".bas"))
+               .string();
   }
   ~Solved() {
     std::remove(file.c_str());
