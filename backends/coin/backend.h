@@ -20,6 +20,11 @@
 // - Status: status() 0 with secondary status 2, 3 or 4 means the unscaled solution is
 //   infeasible (optimal with infeasibilities, 5); 1 with secondary 1 is the dual objective
 //   limit; 3 with secondary 9 the time limit; 5 an event handler's stop.
+// - Iteration counts: numberIterations() counts one solve, from 0 at each primal() or dual():
+//   a model solved again carries the first solve's count on (primalUnscaled).
+// - Verdicts: after the cleanup of a presolved model CLP has ended dual infeasible on an LP
+//   whose columns are all bounded (entries 1e15 apart): such a verdict (an LP's, or a MIP's
+//   without integer objects) is solved again unscaled and is never reported unbounded.
 // - Duals: CLP's row duals and reduced costs are in the user's sense, dj = c - A'pi, for
 //   minimization and maximization alike: passed through unchanged.
 // - Stopping: CLP stops from a ClpEventHandler (endOfIteration returns 0), CBC from a

@@ -1,7 +1,8 @@
 // Problems with a feasible point that CLP or CBC called infeasible, or solved to an optimum worse
-// than that point, each as the random stress runs found it. The verdict must be true, or say that
-// the optimizer could not decide (6 for an LP, 110 for a MIP); it may never be "infeasible". And
-// the checks must leave true infeasibility standing.
+// than that point, or bounded ones called unbounded, each as the random stress runs found it.
+// The verdict must be true, or say that the optimizer could not decide (6 for an LP, 110 for a
+// MIP); it may never be "infeasible" or "unbounded". And the checks must leave true
+// infeasibility standing.
 #include <cmath>
 
 #include "backend_fixture.h"
@@ -72,6 +73,25 @@ Problem entriesFarApart() {
              {0, 0, 1192.5, -73.875456163031629, 4.9999999999999998e-08, 449.99999999879998, 0});
 }
 
+// max x0 - 38.68 x1 - 6 x4 with every column bounded (to 1e15): CLP's cleanup after presolve
+// ended "dual infeasible", and the problem was called unbounded. The optimum is 3.8676e16 at
+// (1.67, -1e15, 9.998e14, -5, 0).
+Problem boundedColumns() {
+  return mip(-1, {1, -38.676181744037173, 0, 0, -6}, {-5, -1e15, -1e15, -5, 0},
+             {5, 1e15, 1e15, 5, 1e12}, "",
+             {{-6e14, 0, 0, 0, -9e12},
+              {-51.990610356189478, -300000, 0, 0, 0},
+              {1, -100000, 0, 0, 3.5},
+              {0, 2, 5, 0, 4},
+              {0, 1, 2, -63.783911482922392, -9}},
+             "EGLGG", {-1e15, 1e15, kNone, 1e15, 999551666780835.75});
+}
+
+Problem continuousMip(Problem p) {
+  p.ctype.assign(p.obj.size(), 'C');
+  return p;
+}
+
 struct Case {
   const char* name;
   Problem problem;
@@ -85,6 +105,15 @@ TEST_F(WrongVerdicts, FeasibleProblemsAreNeverCalledInfeasible) {
       {"unbounded relaxation of a chain", unboundedChain(), CPXMIP_INForUNBD},
       {"bound tightening beside an entry of 4e14", tightenedAway(), CPXMIP_OPTIMAL, -245},
       {"entries from 4e-10 to 1e9: undecided", entriesFarApart(), CPXMIP_FAIL_INFEAS},
+      // x fixed at 1000 and x <= 1000 - 5e-4, or its mirror -x >= -1000 + 5e-4: met to 5e-7
+      // of the bound, within the tolerance, so neither is proven infeasible.
+      {"fixed column within the tolerance", mip(1, {1}, {1e3}, {1e3}, "", {{1}}, "L", {1e3 - 5e-4}),
+       CPX_STAT_NUM_BEST},
+      {"its mirror", mip(1, {1}, {1e3}, {1e3}, "", {{-1}}, "G", {-1e3 + 5e-4}), CPX_STAT_NUM_BEST},
+      {"every column bounded: no unbounded verdict", boundedColumns(), CPX_STAT_OPTIMAL,
+       3.8676181744037173e16},
+      {"the same, continuous columns only, as a MIP", continuousMip(boundedColumns()),
+       CPXMIP_OPTIMAL, 3.8676181744037173e16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
