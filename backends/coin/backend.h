@@ -216,6 +216,12 @@ class NameTable {
   /// first use and kept until a name is added, so that files written and read at every major
   /// iteration cost what their text costs.
   mutable std::shared_ptr<const FileNameIndex> fileIndex;
+  /// Takes over `earlier`'s `fileIndex` when both hold the same names.
+  void keepFileIndexOf(const NameTable& earlier) {
+    if (fileIndex == nullptr && earlier.start_ == start_ && earlier.text_ == text_) {
+      fileIndex = earlier.fileIndex;
+    }
+  }
 
  private:
   static constexpr std::size_t kMaxOffset = 0xffffffffu;
