@@ -96,6 +96,9 @@
 //   the ranks of the weights (1, 2, 3, ... in their order) in place of the weights.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
+// - CglFlowCover takes a continuous column whose lower bound lies at most 1e-6 below 0 for a
+//   nonnegative one; where its upper bound is 0 and the LP's value lies below it, the generator
+//   asserts on the zero flow bound: flow cover cuts are off where a column has such bounds.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or
 //   beyond a row (badly scaled or huge numbers): its solution is checked against the problem as
 //   loaded, and one that fails is no solution (the search failed, status 110). On huge values

@@ -134,9 +134,11 @@ std::string violation(const stress::Problem& p, const std::vector<double>& x) {
     auto [lower, upper] = rowBounds(p, i);
     if (lower <= -1e20) lower = -INFINITY;
     if (upper >= 1e20) upper = INFINITY;
-    const double rhs = p.rhs[i];
-    const double tol = 1e-5 * (size[i] + std::fabs(rhs));
-    if (activity[i] < lower - tol || activity[i] > upper + tol) {
+    // Each bound to its own magnitude: a ranged row of right-hand side 9e12 and range -9e12
+    // has a lower bound of -14.56, which 1e-3 breaks.
+    const double lowerTol = 1e-5 * (size[i] + std::fabs(lower));
+    const double upperTol = 1e-5 * (size[i] + std::fabs(upper));
+    if (activity[i] < lower - lowerTol || activity[i] > upper + upperTol) {
       std::snprintf(text, sizeof text, "row %d at %.17g outside [%g, %g]", i, activity[i], lower,
                     upper);
       return text;
@@ -235,7 +237,10 @@ int solveOne(const stress::Problem& p, bool log, std::string* detail) {
 
   *detail = "status " + std::to_string(stat);
   const bool known = !p.known.empty();
-  if (known && (stat == CPX_STAT_INFEASIBLE || stat == CPXMIP_INFEASIBLE)) {
+  // The known point counts where it satisfies the problem as loaded: a row's bounds formed from
+  // huge numbers can lose it in their rounding.
+  if (known && (stat == CPX_STAT_INFEASIBLE || stat == CPXMIP_INFEASIBLE) &&
+      violation(p, p.known).empty()) {
     return kWrongInfeasible;
   }
   bool bounded = true;
