@@ -191,6 +191,8 @@ namespace cpxcoin {
 
 enum Channel { kResults = 0, kWarning = 1, kError = 2, kLog = 3 };
 
+struct FileNameIndex;
+
 /// Names of rows or columns, each text after the other with its terminator: a name costs its
 /// length and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5
 /// rows and columns, 6 MB held for the whole life of the problem).
@@ -206,11 +208,30 @@ class NameTable {
     start_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.insert(text_.end(), name, name + length);
     text_.push_back('\0');
+    fileIndex.reset();
   }
   void add(const std::string& name) { add(name.data(), name.size()); }
   /// Name `i`, terminated.
   const char* operator[](std::size_t i) const { return text_.data() + start_[i]; }
   std::size_t size() const { return start_.size(); }
+  /// The length of name `i`.
+  std::size_t length(std::size_t i) const {
+    const std::size_t end = i + 1 < start_.size() ? start_[i + 1] : text_.size();
+    return end - start_[i] - 1;
+  }
+  /// The characters of all names with their terminators.
+  std::size_t characters() const { return text_.size(); }
+
+  /// What the basis and MPS files derive from the names (see file_names.h): built at their
+  /// first use and kept until a name is added, so that files written and read at every major
+  /// iteration cost what their text costs.
+  mutable std::shared_ptr<const FileNameIndex> fileIndex;
+  /// Takes over `earlier`'s `fileIndex` when both hold the same names.
+  void keepFileIndexOf(const NameTable& earlier) {
+    if (fileIndex == nullptr && earlier.start_ == start_ && earlier.text_ == text_) {
+      fileIndex = earlier.fileIndex;
+    }
+  }
 
  private:
   static constexpr std::size_t kMaxOffset = 0xffffffffu;
