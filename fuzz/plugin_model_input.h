@@ -588,6 +588,7 @@ inline void quietPlugin() {
 struct Out {
   int request = -100, completed = -100, outcome = -100;
   bool third = false;  // the call that answered 7 came in state 3
+  int status = 0;      // the ending's "STATUS", 0 where it was not written
 };
 
 inline Out iterate(Model& m, TZMCplex& solver, Out out) {
@@ -675,6 +676,8 @@ void runInput(FuzzedDataProvider& in, bool keepItShort, Before before, After aft
       describe(model, solver);
       out = iterate(model, solver, out);
       checkEnding(out, summary, model);
+      out.status = 0;
+      rtocvgsum_get_int_item(summary, "STATUS", &out.status);
       after(model, solver, out);
     }
   }

@@ -20,6 +20,11 @@
 // - Status: status() 0 with secondary status 2, 3 or 4 means the unscaled solution is
 //   infeasible (optimal with infeasibilities, 5); 1 with secondary 1 is the dual objective
 //   limit; 3 with secondary 9 the time limit; 5 an event handler's stop.
+// - Iteration counts: numberIterations() counts one solve, from 0 at each primal() or dual():
+//   a model solved again carries the first solve's count on (primalUnscaled).
+// - Verdicts: after the cleanup of a presolved model CLP has ended dual infeasible on an LP
+//   whose columns are all bounded (entries 1e15 apart): such a verdict (an LP's, or a MIP's
+//   without integer objects) is solved again unscaled and is never reported unbounded.
 // - Duals: CLP's row duals and reduced costs are in the user's sense, dj = c - A'pi, for
 //   minimization and maximization alike: passed through unchanged.
 // - Stopping: CLP stops from a ClpEventHandler (endOfIteration returns 0), CBC from a
@@ -91,6 +96,9 @@
 //   the ranks of the weights (1, 2, 3, ... in their order) in place of the weights.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
+// - CglFlowCover takes a continuous column whose lower bound lies at most 1e-6 below 0 for a
+//   nonnegative one; where its upper bound is 0 and the LP's value lies below it, the generator
+//   asserts on the zero flow bound: flow cover cuts are off where a column has such bounds.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or
 //   beyond a row (badly scaled or huge numbers): its solution is checked against the problem as
 //   loaded, and one that fails is no solution (the search failed, status 110). On huge values

@@ -132,6 +132,24 @@ std::unique_ptr<ClpSimplex> buildLpModel(const cpx_lp& lp) {
   return model;
 }
 
+void primalUnscaled(ClpSimplex* model, int valuesPass) {
+  const int before = model->numberIterations();
+  model->scaling(0);
+  model->primal(valuesPass);
+  model->setNumberIterations(before + model->numberIterations());
+}
+
+bool unboundedDespiteBounds(ClpSimplex* model) {
+  if (model->status() != 2) return false;
+  for (int j = 0; j < model->numberColumns(); ++j) {
+    if (model->columnLower()[j] <= -COIN_DBL_MAX || model->columnUpper()[j] >= COIN_DBL_MAX) {
+      return false;
+    }
+  }
+  primalUnscaled(model, 0);
+  return model->status() == 2;
+}
+
 namespace {
 
 // A fingerprint of arrays' bit patterns (MurmurHash3's mixing of 64-bit words): equal arrays

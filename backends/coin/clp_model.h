@@ -74,6 +74,16 @@ CPXCOIN_SHARED std::string impliedFreeNote();
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,
             int wherefrom, Presolve presolve);
 
+/// Solves `model` again by the primal simplex, unscaled, from where it stands (`valuesPass` as
+/// ClpSimplex::primal takes it). CLP counts each solve's iterations from 0: the count kept is
+/// that of every solve of the model.
+void primalUnscaled(ClpSimplex* model, int valuesPass);
+
+/// CLP's "dual infeasible" cannot be true of a model whose columns are all bounded (it has
+/// ended so after the cleanup of a presolved model, entries 1e15 apart): such a model is solved
+/// again unscaled. True when the verdict stands all the same, and is then no verdict.
+bool unboundedDespiteBounds(ClpSimplex* model);
+
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
 

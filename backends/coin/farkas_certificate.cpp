@@ -3,6 +3,7 @@
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace cpxcoin {
@@ -53,7 +54,10 @@ Real greatestColumnCombination(const ClpSimplex& model, const double* y, int s, 
     if (std::fabs(d) <= kCancelled * size) d = 0.0L;
     const Real rounding = kCancelled * size;
     Real best = -HUGE_VALL;
-    for (const double bound : {model.columnLower()[j], model.columnUpper()[j]}) {
+    // The lower bound widens downwards and the upper one upwards, a fixed column's both ways.
+    const std::pair<double, int> ends[] = {{model.columnLower()[j], -1},
+                                           {model.columnUpper()[j], 1}};
+    for (const auto& [bound, outwards] : ends) {
       if (infinite(bound)) {
         // Towards an infinite bound the combination grows without end unless d leads away.
         const bool upward = bound > 0.0;
@@ -61,8 +65,7 @@ Real greatestColumnCombination(const ClpSimplex& model, const double* y, int s, 
         continue;
       }
       const Real widened =
-          bound + (bound == model.columnUpper()[j] ? 1 : -1) * tolerance *
-                      std::max<Real>(1.0L, std::fabs(static_cast<Real>(bound)));
+          bound + outwards * tolerance * std::max<Real>(1.0L, std::fabs(static_cast<Real>(bound)));
       best = std::max(best, d * widened + rounding * std::fabs(widened));
     }
     // Both bounds infinite and d zero: the column adds nothing.

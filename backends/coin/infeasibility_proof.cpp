@@ -94,8 +94,7 @@ void solveFrom(const ClpSimplex& copy, ClpSimplex* model) {
             model->statusArray());
   std::copy(copy.primalColumnSolution(), copy.primalColumnSolution() + columns,
             model->primalColumnSolution());
-  model->scaling(0);
-  model->primal(0, 0);
+  primalUnscaled(model, 0);
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
   // basis it reached, so that a point beyond a bound or a row is not called optimal.
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
-    model->scaling(0);
-    model->primal(1);
+    primalUnscaled(model.get(), 1);
   }
+  const bool falselyUnbounded = !stopped && unboundedDespiteBounds(model.get());
   // Before the values go back: the second look solves the model as it stands.
   const InfeasibilityCheck check =
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
@@ -119,8 +119,8 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
                 "CLP changed the problem during the optimization; load it again");
   }
   // An infeasibility that is neither proven nor refuted is a numerical difficulty, and CLP's
-  // infeasible point no solution.
-  const bool undecided = check == InfeasibilityCheck::kUndecided;
+  // infeasible point no solution; so is an unbounded ray that cannot exist.
+  const bool undecided = check == InfeasibilityCheck::kUndecided || falselyUnbounded;
   lp->result.stat = undecided ? CPX_STAT_NUM_BEST : mapLpStatus(*model, stopped);
   if (model->status() != 4 && !undecided) readLpResult(lp->data, *model, &lp->result);
   lp->result.itcnt = model->numberIterations();

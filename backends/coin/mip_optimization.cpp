@@ -49,11 +49,13 @@ void solveContinuousMip(cpx_env* env, cpx_lp* lp) {
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   const bool stopped = runClp(env, model.get(), &handler,
                               std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1), 101, presolve);
+  const bool falselyUnbounded = !stopped && unboundedDespiteBounds(model.get());
   const InfeasibilityCheck check =
       stopped ? InfeasibilityCheck::kNotInfeasible : checkInfeasibility(env, model.get());
   // Undecided: the search failed without a solution (110).
-  const int stat = check == InfeasibilityCheck::kUndecided ? CPX_STAT_NUM_BEST
-                                                           : mapLpStatus(*model, stopped);
+  const int stat = check == InfeasibilityCheck::kUndecided || falselyUnbounded
+                       ? CPX_STAT_NUM_BEST
+                       : mapLpStatus(*model, stopped);
   lp->result.stat = mipStatusOfLp(stat);
   if (stat == CPX_STAT_OPTIMAL || stat == CPX_STAT_OPTIMAL_INFEAS) {
     readLpResult(lp->data, *model, &lp->result);

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_pool.h"
@@ -81,6 +82,15 @@ const char* outcomeName(int code) {
   }
 }
 
+// Row i's activity bounds from its sense, right-hand side and range (infinite where open).
+std::pair<double, double> rowBounds(const stress::Problem& p, int i) {
+  const double rhs = p.rhs[i], range = p.rngval[i];
+  const char sense = p.sense[i];
+  if (sense == 'R') return range >= 0 ? std::pair(rhs, rhs + range) : std::pair(rhs + range, rhs);
+  return {sense == 'G' || sense == 'E' ? rhs : -INFINITY,
+          sense == 'L' || sense == 'E' ? rhs : INFINITY};
+}
+
 // The statuses a host takes for an optimum (those with infeasibilities included): each must
 // hold a point that keeps the problem.
 bool optimal(int stat) {
@@ -121,19 +131,14 @@ std::string violation(const stress::Problem& p, const std::vector<double>& x) {
     size[e.row] += std::fabs(e.value * x[e.col]);
   }
   for (int i = 0; i < p.nrows(); ++i) {
-    const double rhs = p.rhs[i], range = p.rngval[i];
-    double lower = -INFINITY, upper = INFINITY;
-    const char sense = p.sense[i];
-    if (sense == 'L' || sense == 'E') upper = rhs;
-    if (sense == 'G' || sense == 'E') lower = rhs;
-    if (sense == 'R') {
-      lower = range >= 0 ? rhs : rhs + range;
-      upper = range >= 0 ? rhs + range : rhs;
-    }
+    auto [lower, upper] = rowBounds(p, i);
     if (lower <= -1e20) lower = -INFINITY;
     if (upper >= 1e20) upper = INFINITY;
-    const double tol = 1e-5 * (size[i] + std::fabs(rhs));
-    if (activity[i] < lower - tol || activity[i] > upper + tol) {
+    // Each bound to its own magnitude: a ranged row of right-hand side 9e12 and range -9e12
+    // has a lower bound of -14.56, which 1e-3 breaks.
+    const double lowerTol = 1e-5 * (size[i] + std::fabs(lower));
+    const double upperTol = 1e-5 * (size[i] + std::fabs(upper));
+    if (activity[i] < lower - lowerTol || activity[i] > upper + upperTol) {
       std::snprintf(text, sizeof text, "row %d at %.17g outside [%g, %g]", i, activity[i], lower,
                     upper);
       return text;
@@ -172,17 +177,8 @@ double knownPointSlack(const stress::Problem& p, const std::vector<double>& pi) 
   }
   long double slack = 0.0L;
   for (int i = 0; i < p.nrows(); ++i) {
-    const double rhs = p.rhs[i], range = p.rngval[i];
-    long double lower = -INFINITY, upper = INFINITY;
-    const char sense = p.sense[i];
-    if (sense == 'L' || sense == 'E') upper = rhs;
-    if (sense == 'G' || sense == 'E') lower = rhs;
-    if (sense == 'R') {
-      lower = range >= 0 ? rhs : rhs + range;
-      upper = range >= 0 ? rhs + range : rhs;
-    }
-    const long double beyond =
-        std::fmax(0.0L, std::fmax(lower - activity[i], activity[i] - upper));
+    const auto [lower, upper] = rowBounds(p, i);
+    const long double beyond = std::fmax(0.0L, std::fmax(lower - activity[i], activity[i] - upper));
     if (std::isfinite(beyond)) slack += std::fabs(static_cast<long double>(pi[i])) * beyond;
   }
   return static_cast<double>(slack);
@@ -241,7 +237,10 @@ int solveOne(const stress::Problem& p, bool log, std::string* detail) {
 
   *detail = "status " + std::to_string(stat);
   const bool known = !p.known.empty();
-  if (known && (stat == CPX_STAT_INFEASIBLE || stat == CPXMIP_INFEASIBLE)) {
+  // The known point counts where it satisfies the problem as loaded: a row's bounds formed from
+  // huge numbers can lose it in their rounding.
+  if (known && (stat == CPX_STAT_INFEASIBLE || stat == CPXMIP_INFEASIBLE) &&
+      violation(p, p.known).empty()) {
     return kWrongInfeasible;
   }
   bool bounded = true;

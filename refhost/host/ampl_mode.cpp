@@ -260,8 +260,9 @@ std::string amplMessage(const slp::Result& result) {
   // A model whose bounds admit no point ends before any start.
   if (result.starts.empty()) return text;
   char totals[160];
-  std::snprintf(totals, sizeof totals, "; start %d of %zu, %d major iterations, %d LP iterations",
-                result.bestStart, result.starts.size(), result.majors, result.lpIterations);
+  std::snprintf(totals, sizeof totals, "; start %d of %zu, %d major iteration%s, %d LP iterations",
+                result.bestStart, result.starts.size(), result.majors,
+                result.majors == 1 ? "" : "s", result.lpIterations);
   return text + totals;
 }
 

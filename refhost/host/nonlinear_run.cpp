@@ -157,8 +157,9 @@ std::string nonlinearResultLine(const slp::Result& result) {
   if (result.starts.empty()) return line;
   char totals[200];
   std::snprintf(
-      totals, sizeof totals, " (start %d of %zu; %d major iterations, %d LP iterations, %.3f s)",
-      result.bestStart, result.starts.size(), result.majors, result.lpIterations, result.seconds);
+      totals, sizeof totals, " (start %d of %zu; %d major iteration%s, %d LP iterations, %.3f s)",
+      result.bestStart, result.starts.size(), result.majors, result.majors == 1 ? "" : "s",
+      result.lpIterations, result.seconds);
   return line + totals;
 }
 
@@ -201,7 +202,7 @@ int runNonlinear(const Options& options, NonlinearProblem& problem, RTMILSolver&
         std::printf(", objective %.12g", s.objective);
       }
       if (!s.message.empty()) std::printf("; %s", s.message.c_str());
-      std::printf(" (%d major iterations)\n", s.majors);
+      std::printf(" (%d major iteration%s)\n", s.majors, s.majors == 1 ? "" : "s");
     });
   };
 

@@ -36,7 +36,8 @@ std::vector<long> integers(const std::string& line, std::size_t from, bool& ok) 
 // Numbers as the solution reader takes them back exactly.
 std::string exact(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
+  // -0 reads back as 0; a file of "-0" values only puzzles its reader.
+  std::snprintf(text, sizeof text, "%.17g", value == 0.0 ? 0.0 : value);
   return text;
 }
 

@@ -136,6 +136,7 @@ class Start {
                       std::vector<double>& chosenLambda);
   void measureKkt(const std::vector<std::vector<double>>& candidates);
   bool accept(const std::vector<double>& x);
+  bool integersWhole() const;
   void noteSize();
   bool nudge();
   std::vector<double> integerMove(const std::vector<double>& x,
@@ -509,6 +510,16 @@ bool Start::accept(const std::vector<double>& x) {
   if (!sub_->moveTo(x, e, error)) return false;
   cur_ = std::move(e);
   noteSize();
+  return true;
+}
+
+// Every integer variable within the feasibility tolerance of a whole number.
+bool Start::integersWhole() const {
+  for (int j = 0; j < view_.numVariables(); ++j) {
+    if (view_.isInteger(j) && std::fabs(cur_.x[j] - std::round(cur_.x[j])) > s_.feasibilityTol) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -933,6 +944,9 @@ bool Start::iterate(StartEnd& end) {
       measureKkt({lp.lambda, lambda_});
       if (stationary()) {
         record(false, "lp", radiusUsed);
+        // A start point may give the integers fractions, and such a point is no solution
+        // however stationary: the run goes on from the subproblem's point, where they are whole.
+        if (!integersWhole() && accept(trialPoint(lp.v))) return true;
         if (nudge() || checkIntegers(radiusUsed) || probe(merit, predTol)) return true;
         end = finish(Status::kLocallyOptimal, "", "");
         return false;
@@ -1134,10 +1148,11 @@ StartEnd Start::runOff(double largest) {
 StartEnd Start::go() {
   StartEnd end;
   if (!begin(end)) return end;
-  // Without an objective any point within the tolerance is a solution, the start point too;
-  // the multipliers of a constant objective are 0.
+  // Without an objective any point within the tolerance is a solution, the start point too
+  // when its integers are whole; the multipliers of a constant objective are 0.
   const auto solved = [&] {
     if (!view_.feasibilityOnly() || cur_.violationMax > s_.feasibilityTol) return false;
+    if (!integersWhole()) return false;
     lambda_.assign(view_.numRows(), 0.0);
     kkt_ = 0.0;
     return true;
@@ -1151,7 +1166,8 @@ StartEnd Start::go() {
   if (solved()) return finish(Status::kFeasible, "", "");
   major_ = s_.maxMajor;
   return finish(Status::kLimit, "iterations",
-                "the limit of " + std::to_string(s_.maxMajor) + " major iterations");
+                "the limit of " + std::to_string(s_.maxMajor) +
+                    (s_.maxMajor == 1 ? " major iteration" : " major iterations"));
 }
 
 bool feasibleEnd(const StartEnd& e, double tolerance) {

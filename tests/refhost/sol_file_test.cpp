@@ -30,12 +30,12 @@ TEST(SolFile, HasTheLayoutOfTheSolverLibrarysOwnFile) {
   // "", "", Options, 3, 0, 1, 0, 3, 3, 8, 8, then 3 duals and 8 primals.
   SolContent c;
   c.message = "vexlin: locally optimal";
-  c.duals = {1, 0.5, -2};
-  c.primals = {1, 2, 0, 4, 0, 1, 1, 0.125};
+  c.duals = {1, -0.0, -2};  // a negative zero is written as 0
+  c.primals = {1, 2, 0, 4, -0.0, 1, 1, 0.125};
   c.solveResult = 0;
   EXPECT_EQ(
       refhost::solText(hs100Header(), c),
-      "vexlin: locally optimal\n\nOptions\n3\n0\n1\n0\n3\n3\n8\n8\n1\n0.5\n-2\n1\n2\n0\n4\n0\n"
+      "vexlin: locally optimal\n\nOptions\n3\n0\n1\n0\n3\n3\n8\n8\n1\n0\n-2\n1\n2\n0\n4\n0\n"
       "1\n1\n0.125\nobjno 0 0\n");
 }
 

@@ -360,6 +360,35 @@ TEST(Endings, AProblemWithoutAnObjectiveEndsAtItsFirstFeasiblePoint) {
     EXPECT_LE(r.majors, c.majors);
     EXPECT_EQ(r.multipliers, std::vector<double>(2, 0.0));
   }
+  {
+    SCOPED_TRACE("integers from fractions");
+    // x y >= 0.2 holds at the start (0.5, 0.5), but there the integers x and y are no solution.
+    auto p = testproblem::make(
+        "whole", {var("x", 0, 3, 0.5, RT_VAR_INTEGER), var("y", 0, 3, 0.5, RT_VAR_INTEGER)},
+        {row("product", 0.2, kInfinity)}, false, [](const auto&) { return 0.0; },
+        [](const auto& x, auto& g) { g[0] = x[0] * x[1]; });
+    slptest::Plugin plugin;
+    const Result r = refhost::slp::solve(*p, plugin.solver, {});
+    EXPECT_EQ(r.status, Status::kFeasible) << r.message;
+    ASSERT_EQ(r.x.size(), 2u);
+    EXPECT_EQ(r.x[0], std::round(r.x[0]));
+    EXPECT_EQ(r.x[1], std::round(r.x[1]));
+    EXPECT_GE(r.x[0] * r.x[1], 0.2 - 1e-6);
+  }
+}
+
+// min (x - 0.5)² + y over an integer x from 0.5: the start is stationary and within the rows,
+// but no solution while x has a fraction; x = 0 or 1 is the optimum 0.25.
+TEST(Endings, AStartWithFractionalIntegersIsNoOptimum) {
+  auto p = testproblem::make(
+      "half", {var("x", 0, 3, 0.5, RT_VAR_INTEGER), var("y", 0, 3, 0.5)},
+      {row("product", 0.0, kInfinity)}, false,
+      [](const auto& x) { return (x[0] - 0.5) * (x[0] - 0.5) + x[1]; },
+      [](const auto& x, auto& g) { g[0] = x[0] * x[1]; });
+  slptest::Plugin plugin;
+  const Result r = refhost::slp::solve(*p, plugin.solver, oneStart());
+  expectLocallyOptimal(r, 0.25);
+  EXPECT_EQ(r.x[0], std::round(r.x[0]));
 }
 
 // With a first radius of 0.5 from (0.5, 0.5) the first step lands on (1, 1), which maximizes

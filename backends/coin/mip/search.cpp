@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "backend.h"
 #include "branching_objects.h"
 #include "cbc_driver.h"
 #include "clp_model.h"
+#include "improving_moves.h"
 #include "infeasibility_proof.h"
 #include "integer_ranges.h"
 #include "mip_module.h"
@@ -67,6 +69,8 @@ struct Restrictions {
   bool noScaling = false;
   // Zero-half cuts off: see kZeroHalfTakesForZero.
   bool noZeroHalf = false;
+  // Flow cover cuts off, whatever FLOWCOVERS asks: see flowCoverUnsafe.
+  bool noFlowCover = false;
   // Each node's problem solved whole, not crunched (the cbc command's MIP options less 1).
   bool solveNodesWhole = false;
   // The feasibility pump off: see kPumpLargestValue.
@@ -116,6 +120,24 @@ bool scalingUnsafe(const EntryRange& entries) {
 // are not 0, and asserts that the two counts agree: a stored entry of at most 1e-15 (0 itself
 // included) in such a row stops the process. Zero-half cuts are off where one is stored.
 constexpr double kZeroHalfTakesForZero = 1e-15;
+
+// CglFlowCover takes a continuous column whose lower bound lies at most 1e-6 below 0 for one
+// that cannot go below 0, and bounds its flow by its coefficient times its upper bound. When that
+// upper bound is 0 (or so small that the product is 0) and the LP's value lies below it, the
+// generator asserts that the bound is not 0 and the process stops: flow cover cuts are off where
+// a continuous column has such bounds (trust regions of a linearization reaching a bound of 0).
+constexpr double kFlowCoverTakesForNonnegative = 1e-6;
+constexpr double kFlowCoverUpperTakenForZero = 1e-300;
+
+bool flowCoverUnsafe(const OsiSolverInterface& solver) {
+  const double* lower = solver.getColLower();
+  const double* upper = solver.getColUpper();
+  for (int j = 0; j < solver.getNumCols(); ++j) {
+    if (solver.isInteger(j) || std::fabs(upper[j]) > kFlowCoverUpperTakenForZero) continue;
+    if (lower[j] < upper[j] && lower[j] >= -kFlowCoverTakesForNonnegative) return true;
+  }
+  return false;
+}
 
 // CBC's feasibility pump solves LPs about the relaxation's point, and the small branch and bound
 // it ends with preprocesses and solves them again. Beyond about 1e9 CLP's absolute tolerances
@@ -172,6 +194,7 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
   for (const auto& cut : cuts) {
     const char* choice = cutChoice(intParam(env, cut.id));
     if (safe && cut.id == CPX_PARAM_PROBE) choice = "off";
+    if (restrictions.noFlowCover && cut.id == CPX_PARAM_FLOWCOVERS) choice = "off";
     if (choice != nullptr) options.insert(options.end(), {cut.option, choice});
   }
   // The driver's mini branch and bound (CLP's fathom, tried on problems of fewer than 500 rows
@@ -384,8 +407,7 @@ int mapMipStatus(const CbcModel& cbc, bool stopped, bool feasible) {
                                                                  : CPXMIP_OPTIMAL_TOL;
 }
 
-void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
-  const double* best = cbc.bestSolution();
+void readMipResult(const ProblemData& d, const double* best, Result* r) {
   r->x.assign(best, best + d.ncols);
   r->slack = slacks(d, best);
   r->objval = 0.0;
@@ -399,8 +421,15 @@ void readMipResult(const ProblemData& d, const CbcModel& cbc, Result* r) {
 // its magnitude (at least 1), a row relative to the larger of its bound and its terms' sizes
 // (terms that cancel leave rounding of their own size), integrality to the integrality
 // tolerance (or four times the spacing of doubles there, when larger).
+// The bounds of column j as the search holds them: a binary column's within [0, 1].
+std::pair<double, double> columnBounds(const ProblemData& d, int j) {
+  if (d.ctype[j] != 'B') return {d.lb[j], d.ub[j]};
+  return {std::max(d.lb[j], 0.0), std::min(d.ub[j], 1.0)};
+}
+
+constexpr double kTolerance = 1e-6;
+
 bool satisfies(const cpx_env* env, const ProblemData& d, const double* x) {
-  constexpr double kTolerance = 1e-6;
   const auto within = [](double value, double lower, double upper, double size) {
     const bool aboveLower =
         lower <= -kInf || value >= lower - kTolerance * std::max({1.0, std::fabs(lower), size});
@@ -410,7 +439,8 @@ bool satisfies(const cpx_env* env, const ProblemData& d, const double* x) {
   };
   const double integrality = std::max(param(env, CPX_PARAM_EPINT), 1e-9);
   for (int j = 0; j < d.ncols; ++j) {
-    if (!within(x[j], d.lb[j], d.ub[j], 0.0)) return false;
+    const auto [lower, upper] = columnBounds(d, j);
+    if (!within(x[j], lower, upper, 0.0)) return false;
     // Beyond 1e10 a whole number's neighbours lie further apart than the tolerance.
     const double spacing = 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(x[j]);
     if (d.ctype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > integrality + spacing) {
@@ -441,6 +471,85 @@ bool objectiveAgrees(const ProblemData& d, const CbcModel& cbc) {
   const double reported = cbc.getObjValue();
   const double size = std::max({1.0, std::fabs(objective), std::fabs(reported)});
   return std::fabs(objective - reported) <= 1e-6 * size;
+}
+
+// CBC's optimum is checked by single moves (see improving_moves.h). Where one improves it by
+// more than the gap tolerances, the better point, which satisfies the problem, is kept as a
+// solution, not as an optimum (109): no search over such numbers proves one. A column that
+// improves without end makes the problem unbounded, should that be proved (see searchTree).
+void checkOptimumByMoves(cpx_env* env, const ProblemData& d, std::vector<double>* best, int* stat) {
+  double objective = 0.0;
+  for (int j = 0; j < d.ncols; ++j) objective += d.obj[j] * (*best)[j];
+  const double least =
+      std::max(param(env, CPX_PARAM_EPAGAP), param(env, CPX_PARAM_EPGAP) * std::fabs(objective));
+  std::vector<double> moved = *best;
+  const ImprovingMoves moves = improveByMoves(d, least, param(env, CPX_PARAM_EPRHS), &moved);
+  if (moves.unbounded) {
+    send(env, kLog,
+         "A column of the search's optimum improves the objective without bound: it is no "
+         "optimum.\n");
+    *stat = CPXMIP_UNBOUNDED;
+    return;
+  }
+  if (moves.moves == 0 || !satisfies(env, d, moved.data())) return;
+  send(env, kLog,
+       format("Moving column %d alone improves the search's optimum by %g: the better point "
+              "is kept as a solution, not as an optimum.\n",
+              moves.firstColumn + 1, moves.improvement));
+  *best = std::move(moved);
+  *stat = CPXMIP_FAIL_FEAS;
+}
+
+// `x` with every column that lies beyond a bound by more than its rounding (1e-9 of the bound,
+// at least that much) but within the bounds' tolerance moved onto it; the rows then judge. A
+// hair (1e-13 from a bound of 0) stays: the sets' settlement reads such a value as the bound
+// itself. Further out (a binary column at 286092) the point stays as it is, and no solution.
+std::vector<double> withinBounds(const ProblemData& d, const double* x) {
+  std::vector<double> inside(x, x + d.ncols);
+  const auto mend = [](double by, double bound) {
+    const double size = std::max(1.0, std::fabs(bound));
+    return by > 1e-9 * size && by <= kTolerance * size;
+  };
+  for (int j = 0; j < d.ncols; ++j) {
+    const auto [lower, upper] = columnBounds(d, j);
+    if (lower > -kInf && mend(lower - inside[j], lower)) inside[j] = lower;
+    if (upper < kInf && mend(inside[j] - upper, upper)) inside[j] = upper;
+  }
+  return inside;
+}
+
+// Whether the LP around the optimum `x` (its integer columns fixed, but those beyond the safe
+// range free within their bounds, as continuous) has a point better than `x` by more than the
+// gap tolerances, or no bound. Without the driver's safeguards CBC's search has pruned the
+// better points of such problems (an optimum at -1.2e14 where -19.7 was feasible); at such
+// magnitudes a step of one is within the rows' rounding, and the LP speaks for them.
+bool hugeNeighbourhoodImproves(cpx_env* env, const cpx_lp& lp, const std::vector<double>& x) {
+  const ProblemData& d = lp.data;
+  std::unique_ptr<ClpSimplex> model = buildLpModel(lp);
+  bool free = false;
+  for (int j = 0; j < d.ncols; ++j) {
+    if (d.ctype[j] == 'C') continue;
+    if (std::fabs(x[j]) > kLargestSafeInteger) {
+      free = true;
+    } else {
+      model->setColumnLower(j, x[j]);
+      model->setColumnUpper(j, x[j]);
+    }
+  }
+  if (!free) return false;
+  model->setLogLevel(0);
+  model->primal();
+  if (model->isProvenDualInfeasible()) return true;
+  if (!model->isProvenOptimal()) return false;
+  ProblemData continuous = d;
+  continuous.ctype.assign(d.ncols, 'C');
+  const double* point = model->primalColumnSolution();
+  if (!satisfies(env, continuous, point)) return false;
+  double ours = 0.0, theirs = 0.0;
+  for (int j = 0; j < d.ncols; ++j) ours += d.obj[j] * point[j], theirs += d.obj[j] * x[j];
+  const double least =
+      std::max(param(env, CPX_PARAM_EPAGAP), param(env, CPX_PARAM_EPGAP) * std::fabs(theirs));
+  return d.objsense * (theirs - ours) > least;
 }
 
 // The driver leaves the solution in the model's own columns. The solution of a problem its
@@ -601,6 +710,12 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   const EntryRange entries = entryRange(*cbc.solver());
   restrictions.noScaling = scalingUnsafe(entries);
   restrictions.noZeroHalf = entries.least <= kZeroHalfTakesForZero;
+  restrictions.noFlowCover = flowCoverUnsafe(*cbc.solver());
+  if (restrictions.noFlowCover) {
+    send(env, kLog,
+         "A continuous column has an upper bound of 0 and a lower bound just below it: flow "
+         "cover cuts are off.\n");
+  }
   restrictions.noFeasibilityPump = std::any_of(relaxed.begin(), relaxed.end(), [](double x) {
     return std::fabs(x) > kPumpLargestValue;
   });
@@ -640,8 +755,11 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   bool feasible = hasSolution(env, d, cbc);
   // CBC's solution is checked against the problem as loaded: on badly scaled or huge numbers
   // its search has ended optimal at points outside a column's bounds, off integrality or
-  // beyond a row. Such a point is no solution, and the search failed.
-  const bool rejected = feasible && !satisfies(env, d, cbc.bestSolution());
+  // beyond a row. Such a point is no solution, and the search failed. A column a little
+  // beyond a bound (1000000034 against 1e9) is put back on it first, and the rows judge.
+  std::vector<double> best;
+  if (feasible) best = withinBounds(d, cbc.bestSolution());
+  const bool rejected = feasible && !satisfies(env, d, best.data());
   if (rejected) {
     feasible = false;
     send(env, kLog,
@@ -661,6 +779,18 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
     lp->result.stat = CPXMIP_FAIL_FEAS;
   }
   if (metHuge) settleHugeVerdict(env, d, relaxed.data(), cbc, feasible, &lp->result.stat);
+  if (feasible && (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL)) {
+    checkOptimumByMoves(env, d, &best, &lp->result.stat);
+  }
+  if (feasible && huge &&
+      (lp->result.stat == CPXMIP_OPTIMAL || lp->result.stat == CPXMIP_OPTIMAL_TOL) &&
+      hugeNeighbourhoodImproves(env, *lp, best)) {
+    send(env, kLog,
+         format("The LP around the search's optimum, its integer values beyond %g free, has a "
+                "better point: the optimum is kept as a solution, not as an optimum.\n",
+                kLargestSafeInteger));
+    lp->result.stat = CPXMIP_FAIL_FEAS;
+  }
   // Should preprocessing fix every integer column and the search end with neither a solution
   // nor a proof, the search without it settles the problem.
   if (restrictions.preprocess && lp->result.stat == CPXMIP_FAIL_INFEAS && !stop.stopped) {
@@ -671,9 +801,15 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // survive): the verdict is searched again plainly.
   // Huge integer values stop the process in CBC's branching without the driver's safeguards:
   // there the verdict is no proof.
+  // Bounds within the trusted range are no help there: a chain of rows from x >= 1 with
+  // factors of 1000 reaches 1e15, and CBC called such a problem infeasible.
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && huge) {
-    settlePlainVerdict(env, d, entries, false, &lp->result.stat);
+    send(env, kLog,
+         format("No integer solution was found, but integer values may exceed %g, where the "
+                "search proves nothing: the optimizer cannot decide.\n",
+                kLargestSafeInteger));
+    lp->result.stat = CPXMIP_FAIL_INFEAS;
   }
   if (lp->result.stat == CPXMIP_INFEASIBLE && mode != SearchMode::kPlain && !unbounded &&
       !stop.stopped && !huge) {
@@ -685,13 +821,13 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   if (mode == SearchMode::kPlain) settlePlainVerdict(env, d, entries, feasible, &lp->result.stat);
   if (lp->result.stat == CPXMIP_INFEASIBLE && unbounded) lp->result.stat = CPXMIP_INForUNBD;
   if (lp->result.stat == CPXMIP_INForUNBD || lp->result.stat == CPXMIP_UNBOUNDED) {
-    lp->result.stat = provenUnbounded(env, *lp, feasible ? cbc.bestSolution() : nullptr)
+    lp->result.stat = provenUnbounded(env, *lp, feasible ? best.data() : nullptr)
                           ? CPXMIP_UNBOUNDED
                           : CPXMIP_INForUNBD;
   }
   // An unbounded problem keeps no incumbent: its fixed form would have an optimum.
   if (feasible && lp->result.stat != CPXMIP_UNBOUNDED) {
-    readMipResult(d, cbc, &lp->result);
+    readMipResult(d, best.data(), &lp->result);
     lp->incumbent = lp->result.x;
   }
   lp->result.itcnt = cbc.getIterationCount();

@@ -285,7 +285,7 @@ TEST_F(AmplSolver, TakesOptionsFromTheEnvironmentThenTheCommandLine) {
   const std::vector<std::string> env = {"vexlin_options=starts=1 max_major=1"};
   const e2e::Run limited = e2e::runProgram(e2e::solverPath(), {"hs100.nl", "-AMPL"}, dir, env);
   ASSERT_EQ(limited.exitCode, 0) << limited.err;
-  EXPECT_NE(limited.out.find(": limit (the limit of 1 major iterations)"), std::string::npos)
+  EXPECT_NE(limited.out.find(": limit (the limit of 1 major iteration)"), std::string::npos)
       << limited.out;
   EXPECT_EQ(lines(e2e::readFile(dir + "/hs100.sol")).back(), "objno 0 403");
   // The words after -AMPL come last and win; outlev=1 adds the progress lines.
