@@ -37,19 +37,19 @@ TEST_F(BasisFile, AWrittenBasisRestartsAFreshProblemWithoutIterations) {
   }
 }
 
-// A box of 40 variables and ten one-sided rows, as a successive linearization hands over
+// A box of 80 variables and four one-sided rows, as a successive linearization hands over
 // from one major iteration to the next: the objective reversed and the box moved, so that the
 // earlier basis is dual infeasible almost everywhere. From it the optimum is the cold one.
 Problem movedBox(double sign, double centre) {
   Problem p;
-  const int n = 40;
+  const int n = 80;
   for (int j = 0; j < n; ++j) {
     p.obj.push_back(sign * (1.0 + (j % 7)) * (j % 2 == 0 ? 1 : -1));
     p.lb.push_back(centre - 1.0);
     p.ub.push_back(centre + 1.0);
     p.colNames.push_back("x" + std::to_string(j));
   }
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 4; ++i) {
     std::vector<double> row(n, 0.0);
     for (int k = 0; k < 4; ++k) row[(7 * i + 3 * k) % n] = (k % 2 == 0 ? 1.0 : -0.5) * (1 + i % 3);
     p.rows.push_back(row);
