@@ -1,5 +1,6 @@
 // Basis files: the optimal basis written, read into a fresh problem, re-solved without
 // iterations; files that do not fit are refused and leave no starting basis.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,51 @@ TEST_F(BasisFile, AWrittenBasisRestartsAFreshProblemWithoutIterations) {
     expectNear(again.pi, first.pi, "pi");
     std::remove(file.c_str());
   }
+}
+
+// A box of 80 variables and four one-sided rows, as a successive linearization hands over
+// from one major iteration to the next: the objective reversed and the box moved, so that the
+// earlier basis is dual infeasible almost everywhere. From it the optimum is the cold one.
+Problem movedBox(double sign, double centre) {
+  Problem p;
+  const int n = 80;
+  for (int j = 0; j < n; ++j) {
+    p.obj.push_back(sign * (1.0 + (j % 7)) * (j % 2 == 0 ? 1 : -1));
+    p.lb.push_back(centre - 1.0);
+    p.ub.push_back(centre + 1.0);
+    p.colNames.push_back("x" + std::to_string(j));
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> row(n, 0.0);
+    for (int k = 0; k < 4; ++k) row[(7 * i + 3 * k) % n] = (k % 2 == 0 ? 1.0 : -0.5) * (1 + i % 3);
+    p.rows.push_back(row);
+    p.sense += 'L';
+    p.rhs.push_back(0.5 + 0.1 * i);
+    p.rngval.push_back(0);
+    p.rowNames.push_back("r" + std::to_string(i));
+  }
+  return p;
+}
+
+TEST_F(BasisFile, AStartingBasisOfTheSubproblemBeforeReachesTheColdOptimum) {
+  solve(movedBox(1.0, 0.0));
+  const std::string file = path("moved_box.bas");
+  ASSERT_EQ(CPXmbasewrite(env_, lp_, file.c_str()), 0);
+  const Problem next = movedBox(-1.0, 0.3);
+  cpx_lp* cold = newProblem();
+  ASSERT_EQ(load(cold, next), 0);
+  ASSERT_EQ(CPXlpopt(env_, cold), 0);
+  const Solution want = solution(cold, next);
+  ASSERT_EQ(want.stat, CPX_STAT_OPTIMAL);
+
+  cpx_lp* warm = newProblem();
+  ASSERT_EQ(load(warm, next), 0);
+  ASSERT_EQ(CPXreadcopybase(env_, warm, file.c_str()), 0);
+  ASSERT_EQ(CPXlpopt(env_, warm), 0);
+  const Solution got = solution(warm, next);
+  EXPECT_EQ(got.stat, CPX_STAT_OPTIMAL);
+  EXPECT_NEAR(got.objval, want.objval, 1e-9 * (1 + std::fabs(want.objval)));
+  std::remove(file.c_str());
 }
 
 TEST_F(BasisFile, TheFileUsesTheMpsBasisLayoutWithNames) {
