@@ -62,7 +62,14 @@
 //   or implied by the rows: equalities chain columns far beyond their data) reaches 1e20.
 //   integer_ranges.cpp finds such terms; there CLP's presolve substitutes no implied free
 //   column (the step that asserted), in LP runs and in the search alike. Presolve off altogether
-//   changed CLP's verdicts on such problems, both ways.
+//   changed CLP's verdicts on such problems, both ways. The postsolve of that substitution ended
+//   in a segmentation fault in a MIP's relaxation (the clp and cbc commands' too) where
+//   equalities of two integer columns chain them through factors of 300 or 1000 per row: where
+//   such chains span 1e9 or more, a MIP's presolve substitutes no implied free column either.
+// - CBC's driver tightens the bounds of a problem it searches without preprocessing
+//   (ClpSimplex::tightenPrimalBounds), which asserts once it raises a lower bound to 1e25: rows
+//   that imply a lower bound of 1e24 or more (integer_ranges.cpp) are searched by CbcModel's
+//   branch and bound alone, as an unbounded relaxation with sets is.
 // - CBC on an unbounded relaxation: its strong branching aborts the process, and without it CBC
 //   calls the problem infeasible. The relaxation is solved first, as the cbc command does; an
 //   unbounded answer needs a proof (unbounded_proof.cpp), else it is infeasible or unbounded.
@@ -96,6 +103,9 @@
 //   the ranks of the weights (1, 2, 3, ... in their order) in place of the weights.
 // - CglZeroHalf asserts on a stored entry of at most 1e-15 in a row of integer columns with
 //   whole coefficients: zero-half cuts are off where the matrix stores one.
+// - CglFlowCover takes a continuous column whose lower bound lies at most 1e-6 below 0 for a
+//   nonnegative one; where its upper bound is 0 and the LP's value lies below it, the generator
+//   asserts on the zero flow bound: flow cover cuts are off where a column has such bounds.
 // - CBC's search has ended optimal at points outside a column's bounds, off integrality or
 //   beyond a row (badly scaled or huge numbers): its solution is checked against the problem as
 //   loaded, and one that fails is no solution (the search failed, status 110). On huge values
@@ -181,6 +191,8 @@ namespace cpxcoin {
 
 enum Channel { kResults = 0, kWarning = 1, kError = 2, kLog = 3 };
 
+struct FileNameIndex;
+
 /// Names of rows or columns, each text after the other with its terminator: a name costs its
 /// length and a 32-bit offset, where a string object of its own costs 32 bytes at least (at 10^5
 /// rows and columns, 6 MB held for the whole life of the problem).
@@ -196,11 +208,30 @@ class NameTable {
     start_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.insert(text_.end(), name, name + length);
     text_.push_back('\0');
+    fileIndex.reset();
   }
   void add(const std::string& name) { add(name.data(), name.size()); }
   /// Name `i`, terminated.
   const char* operator[](std::size_t i) const { return text_.data() + start_[i]; }
   std::size_t size() const { return start_.size(); }
+  /// The length of name `i`.
+  std::size_t length(std::size_t i) const {
+    const std::size_t end = i + 1 < start_.size() ? start_[i + 1] : text_.size();
+    return end - start_[i] - 1;
+  }
+  /// The characters of all names with their terminators.
+  std::size_t characters() const { return text_.size(); }
+
+  /// What the basis and MPS files derive from the names (see file_names.h): built at their
+  /// first use and kept until a name is added, so that files written and read at every major
+  /// iteration cost what their text costs.
+  mutable std::shared_ptr<const FileNameIndex> fileIndex;
+  /// Takes over `earlier`'s `fileIndex` when both hold the same names.
+  void keepFileIndexOf(const NameTable& earlier) {
+    if (fileIndex == nullptr && earlier.start_ == start_ && earlier.text_ == text_) {
+      fileIndex = earlier.fileIndex;
+    }
+  }
 
  private:
   static constexpr std::size_t kMaxOffset = 0xffffffffu;

@@ -3,9 +3,8 @@
 // ENDATA. Rows not listed are basic, columns not listed at their lower bound. Row bounds are
 // those of the row activity, as CLP keeps them.
 #include <ClpSimplex.hpp>
-#include <fstream>
-#include <sstream>
-#include <unordered_map>
+#include <string>
+#include <string_view>
 
 #include "backend.h"
 #include "file_names.h"
@@ -22,10 +21,14 @@ bool atUpper(Status s) { return s == ClpSimplex::atUpperBound; }
 std::string basisText(const cpx_lp& lp) {
   const ClpSimplex& m = *lp.model;
   const ProblemData& d = lp.data;
-  const std::vector<std::string> cols = fileNames(d.colNames, 'C');
-  const std::vector<std::string> rows = fileNames(d.rowNames, 'R');
-  std::ostringstream out;
-  out << "NAME          " << (lp.name.empty() ? "problem" : lp.name) << "\n";
+  const FileNames cols(d.colNames, 'C');
+  const FileNames rows(d.rowNames, 'R');
+  const std::string name = lp.name.empty() ? std::string("problem") : lp.name;
+  std::string out;
+  // Every column at most once, with a row at most once: the text fits without growing.
+  out.reserve(32 + name.size() + cols.characters() + rows.characters() +
+              8 * static_cast<std::size_t>(d.ncols));
+  out.append("NAME          ").append(name).push_back('\n');
   std::vector<int> nonbasicRows;
   for (int i = 0; i < d.nrows; ++i) {
     if (!basic(m.getRowStatus(i))) nonbasicRows.push_back(i);
@@ -36,15 +39,23 @@ std::string basisText(const cpx_lp& lp) {
     if (basic(s)) {
       if (next >= nonbasicRows.size()) continue;  // a degenerate extra: CLP's own repair
       const int i = nonbasicRows[next++];
-      out << (atUpper(m.getRowStatus(i)) ? " XU " : " XL ") << cols[j] << "  " << rows[i] << "\n";
+      out.append(atUpper(m.getRowStatus(i)) ? " XU " : " XL ");
+      cols.append(out, j);
+      out.append("  ");
+      rows.append(out, i);
     } else if (atUpper(s)) {
-      out << " UL " << cols[j] << "\n";
+      out.append(" UL ");
+      cols.append(out, j);
     } else if (s == ClpSimplex::atLowerBound || s == ClpSimplex::isFixed) {
-      out << " LL " << cols[j] << "\n";
+      out.append(" LL ");
+      cols.append(out, j);
+    } else {
+      continue;
     }
+    out.push_back('\n');
   }
-  out << "ENDATA\n";
-  return out.str();
+  out.append("ENDATA\n");
+  return out;
 }
 
 // The status a nonbasic variable takes at its lower (or upper) bound, given which bounds exist.
@@ -56,13 +67,21 @@ Status nonbasicAt(bool upper, double lower, double upperBound) {
   return hasLower ? ClpSimplex::atLowerBound : ClpSimplex::atUpperBound;
 }
 
+// White space as the C locale has it: what separates the fields of a record.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The next field of `line` from `at`, empty at the end; `at` moves past it.
+std::string_view nextField(std::string_view line, std::size_t& at) {
+  while (at < line.size() && isBlank(line[at])) ++at;
+  const std::size_t begin = at;
+  while (at < line.size() && !isBlank(line[at])) ++at;
+  return line.substr(begin, at - begin);
+}
+
 class BasisReader {
  public:
-  BasisReader(cpx_env* env, const ProblemData& d) : env_(env), d_(d) {
-    const std::vector<std::string> cols = fileNames(d.colNames, 'C');
-    const std::vector<std::string> rows = fileNames(d.rowNames, 'R');
-    for (int j = 0; j < d.ncols; ++j) colIndex_[cols[j]] = j;
-    for (int i = 0; i < d.nrows; ++i) rowIndex_[rows[i]] = i;
+  BasisReader(cpx_env* env, const ProblemData& d)
+      : env_(env), d_(d), cols_(d.colNames, 'C'), rows_(d.rowNames, 'R') {
     basis_.colStatus.assign(d.ncols, 0);
     basis_.rowStatus.assign(d.nrows, ClpSimplex::basic);
     colSeen_.assign(d.ncols, false);
@@ -71,16 +90,21 @@ class BasisReader {
     }
   }
 
-  int read(std::istream& in, const std::string& file) {
-    std::string line;
+  int read(std::string_view text, const std::string& file) {
     int number = 0;
     bool named = false;
-    while (std::getline(in, line)) {
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view line = text.substr(at, end - at);
+      at = end + 1;
       ++number;
       if (line.empty() || line[0] == '*') continue;
-      std::istringstream fields(line);
-      std::string kind, first, second, extra;
-      fields >> kind >> first >> second >> extra;
+      std::size_t pos = 0;
+      const std::string_view kind = nextField(line, pos);
+      const std::string_view first = nextField(line, pos);
+      const std::string_view second = nextField(line, pos);
+      const std::string_view extra = nextField(line, pos);
       if (!named) {
         if (kind != "NAME") return mismatch(file, number, "the file does not start with NAME");
         named = true;
@@ -96,29 +120,30 @@ class BasisReader {
   Basis take() { return std::move(basis_); }
 
  private:
-  int record(const std::string& kind, const std::string& col, const std::string& row,
-             const std::string& extra, const std::string& file, int number) {
+  int record(std::string_view kind, std::string_view col, std::string_view row,
+             std::string_view extra, const std::string& file, int number) {
     const bool pair = kind == "XU" || kind == "XL";
     if (!pair && kind != "UL" && kind != "LL") {
-      return mismatch(file, number, "unknown record '" + kind + "'");
+      return mismatch(file, number, "unknown record '" + std::string(kind) + "'");
     }
     if (col.empty() || (pair ? row.empty() || !extra.empty() : !row.empty())) {
       return mismatch(file, number, "wrong number of fields");
     }
-    auto c = colIndex_.find(col);
-    if (c == colIndex_.end()) return mismatch(file, number, "unknown column '" + col + "'");
-    const int j = c->second;
-    if (colSeen_[j]) return mismatch(file, number, "column '" + col + "' listed twice");
+    const long j = cols_.find(col, nextCol_);
+    nextCol_ = static_cast<std::size_t>(j + 1);
+    if (j < 0) return mismatch(file, number, "unknown column '" + std::string(col) + "'");
+    if (colSeen_[j])
+      return mismatch(file, number, "column '" + std::string(col) + "' listed twice");
     colSeen_[j] = true;
     if (!pair) {
       basis_.colStatus[j] = nonbasicAt(kind == "UL", d_.lb[j], d_.ub[j]);
       return 0;
     }
-    auto r = rowIndex_.find(row);
-    if (r == rowIndex_.end()) return mismatch(file, number, "unknown row '" + row + "'");
-    const int i = r->second;
+    const long i = rows_.find(row, nextRow_);
+    nextRow_ = static_cast<std::size_t>(i + 1);
+    if (i < 0) return mismatch(file, number, "unknown row '" + std::string(row) + "'");
     if (basis_.rowStatus[i] != ClpSimplex::basic) {
-      return mismatch(file, number, "row '" + row + "' listed twice");
+      return mismatch(file, number, "row '" + std::string(row) + "' listed twice");
     }
     basis_.colStatus[j] = ClpSimplex::basic;
     basis_.rowStatus[i] = nonbasicAt(kind == "XU", d_.rowLower[i], d_.rowUpper[i]);
@@ -143,7 +168,8 @@ class BasisReader {
 
   cpx_env* env_;
   const ProblemData& d_;
-  std::unordered_map<std::string, int> colIndex_, rowIndex_;
+  const FileNames cols_, rows_;
+  std::size_t nextCol_ = 0, nextRow_ = 0;  // the entries a file in order lists next
   std::vector<bool> colSeen_;
   Basis basis_;
 };
@@ -167,10 +193,12 @@ int CPXreadcopybase(cpx_env* env, cpx_lp* lp, const char* filename) {
   if (const int code = cpxcoin::requireData(env, lp, "CPXreadcopybase")) return code;
   lp->startBasis.reset();
   try {
-    std::ifstream in(filename);
-    if (!in) return cpxcoin::fail(env, cpxcoin::kErrFailOpenRead, filename);
+    std::string text;
+    if (!cpxcoin::readTextFile(filename, &text)) {
+      return cpxcoin::fail(env, cpxcoin::kErrFailOpenRead, filename);
+    }
     cpxcoin::BasisReader reader(env, lp->data);
-    const int code = reader.read(in, filename);
+    const int code = reader.read(text, filename);
     if (code != 0) return code;
     lp->startBasis = std::make_unique<cpxcoin::Basis>(reader.take());
   } catch (...) {

@@ -1,6 +1,7 @@
 // CPXlpopt: the continuous problem (or the fixed MILP) with CLP.
 #include <CoinError.hpp>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 #include "backend.h"
@@ -40,6 +41,40 @@ bool installStartingBasis(const cpx_env* env, cpx_lp* lp, const ClpSimplex* prev
   return true;
 }
 
+// Whether the dual simplex should keep to itself from the starting basis in `model`. CLP's dual
+// makes a dual infeasible nonbasic variable with two bounds feasible by moving it to its other
+// bound, at no cost, and one with a single bound by an artificial far bound; when that makes the
+// primal infeasibility huge, it gives up at once and runs the primal simplex, which pays an
+// iteration for every dual infeasibility. The basis of the previous major iteration, whose
+// objective changed and whose bounds moved, typically has thousands of the first kind and a few
+// of the second: there the primal took ten times the dual's iterations. The dual keeps to itself
+// when the dual infeasibilities it repairs by a move outnumber ten times the others. Counting
+// them factorizes the basis once more.
+bool dualFromBasisPays(ClpSimplex* model) {
+  constexpr double kTolerance = 1e-6;
+  // Quiet: the look's own start and finish would print to the process's output.
+  const int level = model->logLevel();
+  model->setLogLevel(0);
+  const int started = model->startup(0);
+  const int n = model->numberRows() + model->numberColumns();
+  const double* dj = model->djRegion();
+  const double* lower = model->lowerRegion();
+  const double* upper = model->upperRegion();
+  long moved = 0, artificial = 0;
+  for (int k = 0; started == 0 && k < n; ++k) {
+    const ClpSimplex::Status s = model->getStatus(k);
+    const bool infeasible = (s == ClpSimplex::atLowerBound && dj[k] < -kTolerance) ||
+                            (s == ClpSimplex::atUpperBound && dj[k] > kTolerance) ||
+                            (s == ClpSimplex::isFree && std::fabs(dj[k]) > kTolerance);
+    if (!infeasible) continue;
+    const bool boxed = lower[k] > -1e30 && upper[k] < 1e30;
+    ++(boxed ? moved : artificial);
+  }
+  model->finish();
+  model->setLogLevel(level);
+  return started == 0 && moved > 10 * artificial;
+}
+
 LogChannelHandler* logHandler(cpx_env* env, cpx_lp* lp) {
   lp->handler = std::make_unique<LogChannelHandler>(env);
   return lp->handler.get();
@@ -56,14 +91,20 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   }
   // Presolve discards a starting basis. The check runs while the problem's arrays are the only
   // copy of the matrix.
-  const Presolve presolve =
-      presolveFor(env, lp, !startingBasisAvailable(env, lp, previous.get()));
+  const Presolve presolve = presolveFor(env, lp, !startingBasisAvailable(env, lp, previous.get()));
   std::unique_ptr<ClpSimplex> model = buildLpModel(*lp);
   const bool basis = installStartingBasis(env, lp, previous.get(), model.get());
   previous.reset();
 
+  // 8192: CLP's dual does not turn to the primal simplex (see dualFromBasisPays).
+  constexpr int kKeepToMethod = 8192;
+  const bool keepDual =
+      basis && intParam(env, CPX_PARAM_LPMETHOD) == 0 && dualFromBasisPays(model.get());
+  if (keepDual) model->setMoreSpecialOptions(model->moreSpecialOptions() | kKeepToMethod);
+
   LentProblem lent(lp, model.get());
   const bool stopped = runClp(env, model.get(), logHandler(env, lp), lpLogLevel(env), 0, presolve);
+  if (keepDual) model->setMoreSpecialOptions(model->moreSpecialOptions() & ~kKeepToMethod);
   // Optimal only while scaled (violations once unscaled): solved again unscaled, from the
   // basis it reached, so that a point beyond a bound or a row is not called optimal.
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
@@ -100,9 +141,10 @@ Presolve presolveFor(cpx_env* env, const cpx_lp* lp, bool wanted) {
 }
 
 std::string impliedFreeNote() {
-  return format("A matrix entry times a bound of its column reaches %g: presolve substitutes no "
-                "implied free column.\n",
-                kPresolveLargest);
+  return format(
+      "A matrix entry times a bound of its column reaches %g: presolve substitutes no "
+      "implied free column.\n",
+      kPresolveLargest);
 }
 
 bool runClp(cpx_env* env, ClpSimplex* model, LogChannelHandler* handler, int logLevel,

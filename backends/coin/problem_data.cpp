@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "backend.h"
 #include "data_limits.h"
@@ -285,7 +286,14 @@ int CPXcopylpwnames(cpx_env* env, cpx_lp* lp, int ncols, int nrows, int objsense
     if (code == 0 && cpxcoin::intParam(env, CPX_PARAM_DATACHECK) != 0) {
       code = cpxcoin::checkConsistency(env, args);
     }
-    if (code == 0) lp->data = cpxcoin::copyData(args);
+    if (code == 0) {
+      cpxcoin::ProblemData data = cpxcoin::copyData(args);
+      // A host that loads a new linearization at every major iteration gives the same names
+      // each time: what the files derived from them still holds.
+      data.colNames.keepFileIndexOf(lp->data.colNames);
+      data.rowNames.keepFileIndexOf(lp->data.rowNames);
+      lp->data = std::move(data);
+    }
     return code;
   });
   // A refused load leaves no problem behind: optimizing what the problem held before, or an

@@ -69,6 +69,8 @@ struct Restrictions {
   bool noScaling = false;
   // Zero-half cuts off: see kZeroHalfTakesForZero.
   bool noZeroHalf = false;
+  // Flow cover cuts off, whatever FLOWCOVERS asks: see flowCoverUnsafe.
+  bool noFlowCover = false;
   // Each node's problem solved whole, not crunched (the cbc command's MIP options less 1).
   bool solveNodesWhole = false;
   // The feasibility pump off: see kPumpLargestValue.
@@ -118,6 +120,24 @@ bool scalingUnsafe(const EntryRange& entries) {
 // are not 0, and asserts that the two counts agree: a stored entry of at most 1e-15 (0 itself
 // included) in such a row stops the process. Zero-half cuts are off where one is stored.
 constexpr double kZeroHalfTakesForZero = 1e-15;
+
+// CglFlowCover takes a continuous column whose lower bound lies at most 1e-6 below 0 for one
+// that cannot go below 0, and bounds its flow by its coefficient times its upper bound. When that
+// upper bound is 0 (or so small that the product is 0) and the LP's value lies below it, the
+// generator asserts that the bound is not 0 and the process stops: flow cover cuts are off where
+// a continuous column has such bounds (trust regions of a linearization reaching a bound of 0).
+constexpr double kFlowCoverTakesForNonnegative = 1e-6;
+constexpr double kFlowCoverUpperTakenForZero = 1e-300;
+
+bool flowCoverUnsafe(const OsiSolverInterface& solver) {
+  const double* lower = solver.getColLower();
+  const double* upper = solver.getColUpper();
+  for (int j = 0; j < solver.getNumCols(); ++j) {
+    if (solver.isInteger(j) || std::fabs(upper[j]) > kFlowCoverUpperTakenForZero) continue;
+    if (lower[j] < upper[j] && lower[j] >= -kFlowCoverTakesForNonnegative) return true;
+  }
+  return false;
+}
 
 // CBC's feasibility pump solves LPs about the relaxation's point, and the small branch and bound
 // it ends with preprocesses and solves them again. Beyond about 1e9 CLP's absolute tolerances
@@ -174,6 +194,7 @@ std::vector<std::string> driverOptions(const cpx_env* env, const Restrictions& r
   for (const auto& cut : cuts) {
     const char* choice = cutChoice(intParam(env, cut.id));
     if (safe && cut.id == CPX_PARAM_PROBE) choice = "off";
+    if (restrictions.noFlowCover && cut.id == CPX_PARAM_FLOWCOVERS) choice = "off";
     if (choice != nullptr) options.insert(options.end(), {cut.option, choice});
   }
   // The driver's mini branch and bound (CLP's fathom, tried on problems of fewer than 500 rows
@@ -573,7 +594,8 @@ void settleHugeVerdict(cpx_env* env, const ProblemData& d, const double* relaxed
 
 // The driver ends at an unbounded relaxation, but special ordered sets can still bound the
 // problem: CBC's own branch and bound searches it, with nothing that aborts on an unbounded
-// relaxation (no preprocessing, cuts, heuristics or strong branching).
+// relaxation (no preprocessing, cuts, heuristics or strong branching). It also searches a
+// problem whose bounds the driver's tightening cannot take (see searchTree).
 void searchBeyondAnUnboundedRelaxation(const cpx_env* env, CbcModel* cbc) {
   applyBranching(env, cbc);
   cbc->setLogLevel(std::min(intParam(env, CPX_PARAM_MIPDISPLAY), 1));
@@ -633,8 +655,18 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   stop.wherefrom = 101;
   // CLP's presolve, in the initial solves here and in CBC's, asserts on row bounds it derives
   // beyond 1e20 when it substitutes an implied free column.
-  const bool impliedFree = !termsPassPresolveLimit(d);
-  if (!impliedFree) send(env, kLog, impliedFreeNote());
+  // The postsolve of that substitution ended in a segmentation fault on equalities that chain
+  // integer columns far apart.
+  const bool termsPass = termsPassPresolveLimit(d);
+  const bool chainsPass = !termsPass && integerChainsPassPresolveLimit(d);
+  const bool impliedFree = !termsPass && !chainsPass;
+  if (termsPass) send(env, kLog, impliedFreeNote());
+  if (chainsPass) {
+    send(env, kLog,
+         format("Equalities chain integer columns through factors of %g or more: presolve "
+                "substitutes no implied free column.\n",
+                kIntegerChainLargest));
+  }
   std::unique_ptr<OsiClpSolverInterface> solver = buildSolver(*lp, impliedFree);
   // An integer column without a whole number between its bounds, or sets that no point meets:
   // no integer point exists, and CLP is not asked about bounds that cross.
@@ -666,6 +698,15 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   // CBC's probing and strong branching abort the process on huge integer values and on an
   // unbounded relaxation, and its rounding heuristic never ends on huge values.
   const bool huge = unbounded || integersMayBeHuge(d, relaxed.data());
+  // The driver tightens the bounds of a problem searched without preprocessing, and CLP's
+  // tightening asserts on a lower bound it raises beyond its limit.
+  const bool driverSafe = unbounded || !lowerBoundsPassTighteningLimit(d);
+  if (!driverSafe) {
+    send(env, kLog,
+         format("The rows imply a lower bound of %g or more: CBC's branch and bound searches "
+                "the problem without the cbc command's driver.\n",
+                kTighteningLargest));
+  }
   if (huge) {
     send(env, kLog,
          unbounded ? std::string("The continuous relaxation is unbounded: preprocessing, probing, "
@@ -689,6 +730,12 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   const EntryRange entries = entryRange(*cbc.solver());
   restrictions.noScaling = scalingUnsafe(entries);
   restrictions.noZeroHalf = entries.least <= kZeroHalfTakesForZero;
+  restrictions.noFlowCover = flowCoverUnsafe(*cbc.solver());
+  if (restrictions.noFlowCover) {
+    send(env, kLog,
+         "A continuous column has an upper bound of 0 and a lower bound just below it: flow "
+         "cover cuts are off.\n");
+  }
   restrictions.noFeasibilityPump = std::any_of(relaxed.begin(), relaxed.end(), [](double x) {
     return std::fabs(x) > kPumpLargestValue;
   });
@@ -713,7 +760,7 @@ SearchTotals searchTree(cpx_env* env, cpx_lp* lp, SearchMode mode = SearchMode::
   watch(&cbc);
   if (mode == SearchMode::kPlain) {
     searchPlainly(env, &cbc);
-  } else if (unbounded) {
+  } else if (unbounded || !driverSafe) {
     searchBeyondAnUnboundedRelaxation(env, &cbc);
   } else {
     runCbcDriver(&cbc, driverOptions(env, restrictions), [&](CbcModel* model) {
