@@ -184,12 +184,12 @@ std::vector<int> activeRows(const ProblemView& view, const Evaluation& e, double
 }
 
 double kktResidual(const ProblemView& view, const Evaluation& e, const std::vector<double>& lambda,
-                   double tolerance) {
-  return kktResiduals(view, e, lambda, tolerance).absolute;
+                   double tolerance, double optimality) {
+  return kktResiduals(view, e, lambda, tolerance, optimality).absolute;
 }
 
 KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
-                          const std::vector<double>& lambda, double tolerance) {
+                          const std::vector<double>& lambda, double tolerance, double optimality) {
   const std::vector<double> r = view.lagrangianGradient(e, lambda);
   double gradientNorm = 0.0, scaledGradientNorm = 0.0;
   for (int j = 0; j < view.numVariables(); ++j) {
@@ -198,10 +198,18 @@ KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
   }
   double residual = 0.0, scaled = 0.0;
   const auto& vars = view.variables();
+  // What moving onto a bound may gain and still leave the point optimal, in the objective's
+  // units: within the tolerance of a bound a steep function can still fall by any amount
+  // (-log x, 1e-7 from 0, falls by 1 on the way; without end below).
+  const double promised = optimality * scaleOf(e.phi);
   for (int j = 0; j < view.numVariables(); ++j) {
     if (view.isInteger(j)) continue;
-    const bool atLower = near(e.x[j], vars[j].lower, tolerance) || e.x[j] < vars[j].lower;
-    const bool atUpper = near(e.x[j], vars[j].upper, tolerance) || e.x[j] > vars[j].upper;
+    bool atLower = near(e.x[j], vars[j].lower, tolerance) || e.x[j] < vars[j].lower;
+    bool atUpper = near(e.x[j], vars[j].upper, tolerance) || e.x[j] > vars[j].upper;
+    // A variable the gradient pushes onto a bound is on it only when the rest of the way
+    // promises no more than that; otherwise it is free, and its whole gradient counts.
+    if (atLower && r[j] > 0.0 && r[j] * (e.x[j] - vars[j].lower) > promised) atLower = false;
+    if (atUpper && r[j] < 0.0 && -r[j] * (vars[j].upper - e.x[j]) > promised) atUpper = false;
     if (atLower && atUpper) continue;
     const double part = std::max(0.0, atLower ? -r[j] : atUpper ? r[j] : std::fabs(r[j]));
     residual = std::max(residual, part);
@@ -225,9 +233,10 @@ KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
                                             const std::vector<char>& fixed, double tolerance,
-                                            double enough, const std::vector<double>& guess) {
+                                            double optimality, double enough,
+                                            const std::vector<double>& guess) {
   std::vector<double> best = multipliersOn(view, e, rows, fixed, enough, guess);
-  double bestResidual = kktResidual(view, e, best, tolerance);
+  double bestResidual = kktResidual(view, e, best, tolerance, optimality);
   // One correction of the active set: rows and bounds whose multipliers have the wrong sign.
   std::vector<int> kept;
   for (int i : rows) {
@@ -246,7 +255,7 @@ std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evalu
   }
   if (kept.size() == rows.size() && released == fixed) return best;
   std::vector<double> second = multipliersOn(view, e, kept, released, enough, best);
-  if (kktResidual(view, e, second, tolerance) < bestResidual) best.swap(second);
+  if (kktResidual(view, e, second, tolerance, optimality) < bestResidual) best.swap(second);
   return best;
 }
 

@@ -13,10 +13,12 @@ namespace refhost::slp {
 /// multipliers λ of φ - λ·g: the gradient of the Lagrangian on the variables that are not at a
 /// bound (at a bound only its wrong-signed part), and each inequality row's multiplier times
 /// its distance (at most 1) from the bound the multiplier's sign calls for. Divided by
-/// max(1, |∇φ|∞). Integer variables count as fixed. A variable or row within `tolerance`
-/// (relative to max(1, |bound|)) of a bound is at it.
+/// max(1, |∇φ|∞). Integer variables count as fixed. A row within `tolerance` (relative to
+/// max(1, |bound|)) of a bound is at it; so is a variable, unless the gradient of the
+/// Lagrangian promises more than `optimality` times max(1, |φ|) over the distance left to the
+/// bound: -log x at x = 1e-7 lies within the tolerance of 0 but falls by 1 on the way there.
 double kktResidual(const ProblemView& view, const Evaluation& e, const std::vector<double>& lambda,
-                   double tolerance);
+                   double tolerance, double optimality);
 
 struct KktResiduals {
   double absolute = 0.0;  // as kktResidual
@@ -27,9 +29,10 @@ struct KktResiduals {
   double scaled = 0.0;
 };
 KktResiduals kktResiduals(const ProblemView& view, const Evaluation& e,
-                          const std::vector<double>& lambda, double tolerance);
+                          const std::vector<double>& lambda, double tolerance, double optimality);
 
-/// Per variable: 1 when it is at a bound (as kktResidual decides) or integer.
+/// Per variable: 1 when it is within `tolerance` of a bound (relative to max(1, |bound|)) or
+/// integer.
 std::vector<char> variablesAtBounds(const ProblemView& view, const std::vector<double>& x,
                                     double tolerance);
 /// The rows that are equations or within `tolerance` of a bound at e.
@@ -37,14 +40,15 @@ std::vector<int> activeRows(const ProblemView& view, const Evaluation& e, double
 
 /// λ minimizing |∇φ - Jᵀλ| over the variables not marked in `fixed`, with λ_i = 0 outside
 /// `rows`; rows with the wrong sign, and bounds whose multiplier has the wrong sign, are
-/// dropped in a second pass when that gives the smaller residual. On models too large for a
-/// dense factorization the solution is iterative, and may stop once the gradient of the
-/// Lagrangian on the free variables is at most `enough` (in the gradient's own units), and
-/// starts from `guess` (one multiplier per row, or empty) when that is nearer than zero.
+/// dropped in a second pass when that gives the smaller residual (kktResidual's, with
+/// `tolerance` and `optimality`). On models too large for a dense factorization the solution
+/// is iterative, and may stop once the gradient of the Lagrangian on the free variables is at
+/// most `enough` (in the gradient's own units), and starts from `guess` (one multiplier per
+/// row, or empty) when that is nearer than zero.
 std::vector<double> leastSquaresMultipliers(const ProblemView& view, const Evaluation& e,
                                             const std::vector<int>& rows,
                                             const std::vector<char>& fixed, double tolerance,
-                                            double enough = 0.0,
+                                            double optimality, double enough = 0.0,
                                             const std::vector<double>& guess = {});
 
 }  // namespace refhost::slp

@@ -470,7 +470,7 @@ double Start::linearTolerance() const {
 void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
   kkt_ = kNaN;
   const auto consider = [&](std::vector<double>& lambda) {
-    const KktResiduals r = kktResiduals(view_, cur_, lambda, s_.feasibilityTol);
+    const KktResiduals r = kktResiduals(view_, cur_, lambda, s_.feasibilityTol, s_.optimalityTol);
     if (std::isnan(kkt_) || r.absolute < kkt_) {
       kkt_ = r.absolute;
       kktScaled_ = r.scaled;
@@ -493,8 +493,8 @@ void Start::measureKkt(const std::vector<std::vector<double>>& candidates) {
     size = std::max(size, std::fabs(cur_.x[j]));
   }
   const double enough = 1e-2 * s_.optimalityTol * gradient * std::min(1.0, 1e4 / size);
-  std::vector<double> ls =
-      leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol, enough, leastSquares_);
+  std::vector<double> ls = leastSquaresMultipliers(view_, cur_, rows, fixed, s_.feasibilityTol,
+                                                   s_.optimalityTol, enough, leastSquares_);
   leastSquares_ = ls;
   consider(ls);
 }
@@ -619,7 +619,8 @@ bool Start::tinyNewtonStep(const EqualityStep& q, double merit, double predTol,
       trial.violationMax > std::max(cur_.violationMax, 0.1 * s_.feasibilityTol)) {
     return false;
   }
-  if (kktResiduals(view_, trial, q.multipliers(), s_.feasibilityTol).absolute >= 0.5 * kkt_) {
+  if (kktResiduals(view_, trial, q.multipliers(), s_.feasibilityTol, s_.optimalityTol).absolute >=
+      0.5 * kkt_) {
     return false;
   }
   chosen = x;

@@ -64,6 +64,65 @@ class Chain : public refhost::NonlinearProblem {
   std::vector<int> objective_;
 };
 
+// min c + s x over x in [0, 1], without rows.
+class Line : public refhost::NonlinearProblem {
+ public:
+  Line(double constant, double slope) : constant_(constant), slope_(slope) {}
+  const std::string& name() const override { return name_; }
+  const std::vector<refhost::NlVariable>& variables() const override { return vars_; }
+  const std::vector<refhost::NlRow>& rows() const override { return rows_; }
+  const std::vector<refhost::OrderedSet>& sets() const override { return sets_; }
+  const std::string& objectiveName() const override { return name_; }
+  bool maximize() const override { return false; }
+  const refhost::SparsePattern& jacobianPattern() const override { return pattern_; }
+  const std::vector<int>& objectivePattern() const override { return objective_; }
+  bool evaluate(const double* x, double& f, double*, std::string&) override {
+    f = constant_ + slope_ * x[0];
+    return true;
+  }
+  bool evaluateWithDerivatives(const double* x, double& f, double* g, double* df, double*,
+                               std::string& error) override {
+    df[0] = slope_;
+    return evaluate(x, f, g, error);
+  }
+
+ private:
+  std::string name_ = "line";
+  double constant_, slope_;
+  std::vector<refhost::NlVariable> vars_{{"x", 0.0, 1.0, RT_VAR_CONTINUOUS, 0.0, false}};
+  std::vector<refhost::NlRow> rows_;
+  std::vector<refhost::OrderedSet> sets_;
+  refhost::SparsePattern pattern_;
+  std::vector<int> objective_{0};
+};
+
+// Within the tolerance of a bound a variable is on it only while the slope that pushes it there
+// promises at most the optimality tolerance, times max(1, |objective|), on the rest of the way.
+TEST(KktResidual, CountsAVariableNearABoundAsOnItOnlyWhereLittleIsLeftToGain) {
+  struct Case {
+    const char* what;
+    double constant, slope, x;
+    double residual;
+  } cases[] = {
+      {"a steep slope 1e-7 from the lower bound (1 to gain)", 0.0, 1e7, 1e-7, 1.0},
+      {"the same below the upper bound, the objective 1 there", 1e7, -1e7, 1.0 - 1e-7, 1.0},
+      {"a slope of 25, 2e-7 from the bound (5e-6 to gain)", 0.0, 25.0, 2e-7, 1.0},
+      {"a slope of 25, 2e-8 from the bound (5e-7 to gain)", 0.0, 25.0, 2e-8, 0.0},
+      {"5e-6 to gain on an objective of 100", 100.0, 25.0, 2e-7, 0.0},
+      {"a slope away from the bound", 0.0, -25.0, 2e-8, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Line line(c.constant, c.slope);
+    const ProblemView view(line);
+    Evaluation e;
+    std::string error;
+    ASSERT_TRUE(view.evaluate({c.x}, true, e, error)) << error;
+    EXPECT_DOUBLE_EQ(refhost::slp::kktResidual(view, e, std::vector<double>(), 1e-6, 1e-6),
+                     c.residual);
+  }
+}
+
 TEST(LeastSquaresMultipliers, OfALargeSparseModelAreTheRowsShareOfTheGradient) {
   constexpr int n = 400;  // 399 rows: far beyond the dense factorization
   struct Case {
@@ -105,8 +164,8 @@ TEST(LeastSquaresMultipliers, OfALargeSparseModelAreTheRowsShareOfTheGradient) {
     for (double g : gradient) largest = std::max(largest, std::fabs(g));
     const double enough = 1e-9 * largest;
     const std::vector<double> y =
-        refhost::slp::leastSquaresMultipliers(view, e, rows, fixed, 1e-6, enough, guess);
-    const double residual = refhost::slp::kktResidual(view, e, y, 1e-6);
+        refhost::slp::leastSquaresMultipliers(view, e, rows, fixed, 1e-6, 1e-6, enough, guess);
+    const double residual = refhost::slp::kktResidual(view, e, y, 1e-6, 1e-6);
     if (c.offset == 0.0) {
       EXPECT_LE(residual, 1e-9);
       for (int i = 0; i < n - 1; ++i) {

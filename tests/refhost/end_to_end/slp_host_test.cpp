@@ -161,13 +161,16 @@ TEST(SlpHost, AnInfeasibleLinearizationEndsTheRunWithItsReport) {
 }
 
 // First-order points that are none, from one start: the saddle on the plane that the first
-// step reaches, and the product of binaries at 0 (whose gradients vanish there). Each ends at
-// its model's optimum instead.
+// step reaches, the product of binaries at 0 (whose gradients vanish there), and a point
+// within the tolerance of a bound that the objective still falls towards by more than it
+// (sqrt_edge's steps onto x = 0, where sqrt has no slope, are rejected, and the run ended at
+// x = 7.6e-7, its objective 1.9e-5 above the optimum 0). Each ends at its model's optimum
+// instead.
 TEST(SlpHost, FirstOrderPointsThatAreNoOptimaDoNotEndTheRun) {
   struct Case {
     const char* model;
     double optimum;
-  } cases[] = {{"row_saddle", -9.0}, {"binary_product", 2.0}};
+  } cases[] = {{"row_saddle", -9.0}, {"binary_product", 2.0}, {"sqrt_edge", 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     const std::string dir = e2e::freshDir(c.model);
@@ -387,6 +390,14 @@ TEST(AmplEndings, ReachTheSolutionFileInTheirRanges) {
       // check of the integers' neighbourhood solves a linearization and saw no gain there, and
       // the run was called locally optimal at t = 0.
       {"integer_square", {}, 300, 499, ", objective -"},
+      // -log x on [0, 1] grows without end as x falls to 0, where it is undefined. Within the
+      // tolerance of 0 (x = 8.7e-8) the bound was taken for reached, though the objective still
+      // rose by 1 on the way there, and the run was called locally optimal.
+      {"steep_log",
+       {},
+       400,
+       400,
+       ": limit (no further progress: the trust region fell below 1e-09 at a feasible point)"},
       // 1/x on x >= 0 has no minimizer: x runs off while the objective levels off at 0.
       {"reciprocal",
        {"starts=1"},
