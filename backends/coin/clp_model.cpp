@@ -139,6 +139,44 @@ void primalUnscaled(ClpSimplex* model, int valuesPass) {
   model->setNumberIterations(before + model->numberIterations());
 }
 
+bool pointBreaksProblem(const ClpSimplex& model, double tolerance) {
+  const int columns = model.numberColumns(), rows = model.numberRows();
+  const double* x = model.primalColumnSolution();
+  const auto beyond = [tolerance](long double value, double lower, double upper,
+                                  long double rounding) {
+    const auto slack = [tolerance](double bound) {
+      return tolerance * std::max(1.0, std::fabs(bound));
+    };
+    return (lower > -1e30 && value < lower - slack(lower) - rounding) ||
+           (upper < 1e30 && value > upper + slack(upper) + rounding);
+  };
+  for (int j = 0; j < columns; ++j) {
+    if (beyond(x[j], model.columnLower()[j], model.columnUpper()[j], 0.0L)) return true;
+  }
+  std::vector<long double> activity(static_cast<std::size_t>(rows), 0.0L);
+  std::vector<long double> size(static_cast<std::size_t>(rows), 0.0L);
+  const CoinPackedMatrix* matrix = model.matrix();
+  const CoinBigIndex* start = matrix->getVectorStarts();
+  const int* length = matrix->getVectorLengths();
+  const int* row = matrix->getIndices();
+  const double* element = matrix->getElements();
+  for (int j = 0; j < columns; ++j) {
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      const long double term = static_cast<long double>(element[k]) * x[j];
+      activity[row[k]] += term;
+      size[row[k]] += std::fabs(term);
+    }
+  }
+  // Terms of 1e15 carry rounding of about 1e-1 each: a share of their sizes is allowed.
+  constexpr long double kTermRounding = 1e-12L;
+  for (int i = 0; i < rows; ++i) {
+    if (beyond(activity[i], model.rowLower()[i], model.rowUpper()[i], kTermRounding * size[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool unboundedDespiteBounds(ClpSimplex* model) {
   if (model->status() != 2) return false;
   for (int j = 0; j < model->numberColumns(); ++j) {

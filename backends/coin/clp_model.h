@@ -84,6 +84,11 @@ void primalUnscaled(ClpSimplex* model, int valuesPass);
 /// again unscaled. True when the verdict stands all the same, and is then no verdict.
 bool unboundedDespiteBounds(ClpSimplex* model);
 
+/// True when CLP's point breaks a bound or a row of `model` by more than `tolerance` (relative to
+/// the bound, as CLP's own) plus the rounding of the row's terms: CLP has ended optimal on such
+/// points (terms near 1e15, a presolved model cleaned up in the values pass).
+bool pointBreaksProblem(const ClpSimplex& model, double tolerance);
+
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
 

@@ -110,6 +110,19 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
     primalUnscaled(model.get(), 1);
   }
+  // An optimum whose point breaks the problem as loaded is solved again the same way; if the
+  // point still breaks it, the optimizer cannot decide.
+  const double tolerance = param(env, CPX_PARAM_EPRHS);
+  const auto brokenOptimum = [&] {
+    return !stopped && model->status() == 0 && pointBreaksProblem(*model, tolerance);
+  };
+  if (brokenOptimum()) {
+    send(env, kLog,
+         "The simplex ended optimal at a point that breaks a row or a bound of the problem: the "
+         "problem is solved again unscaled.\n");
+    primalUnscaled(model.get(), 1);
+  }
+  const bool stillBroken = brokenOptimum();
   const bool falselyUnbounded = !stopped && unboundedDespiteBounds(model.get());
   // Before the values go back: the second look solves the model as it stands.
   const InfeasibilityCheck check =
@@ -120,7 +133,8 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   }
   // An infeasibility that is neither proven nor refuted is a numerical difficulty, and CLP's
   // infeasible point no solution; so is an unbounded ray that cannot exist.
-  const bool undecided = check == InfeasibilityCheck::kUndecided || falselyUnbounded;
+  const bool undecided =
+      check == InfeasibilityCheck::kUndecided || falselyUnbounded || stillBroken;
   lp->result.stat = undecided ? CPX_STAT_NUM_BEST : mapLpStatus(*model, stopped);
   if (model->status() != 4 && !undecided) readLpResult(lp->data, *model, &lp->result);
   lp->result.itcnt = model->numberIterations();

@@ -293,6 +293,38 @@ TEST_F(WrongVerdicts, ABinaryColumnStaysWithinZeroAndOne) {
 
 // True infeasibility keeps its verdict: the checks find a proof, in small numbers and with free
 // columns whose terms cancel in the proof.
+// Row 0 holds terms near 1e15 within a range of 9e6: CLP's presolved run, cleaned up after
+// postsolve, ended optimal with row 0 at -1.0008e15, 8e11 below its lower bound. An optimum
+// satisfies the problem as loaded, or the ending says the optimizer cannot decide.
+TEST_F(WrongVerdicts, AnLpOptimumSatisfiesItsRows) {
+  Problem p = mip(1, {0, 1, 0, 0, 0, 63.028464603272369, 27.514645635269659, -0.86354867228631349},
+                  {-1e20, -1e20, -5, -2.5, 0, 0, -1e15, -2.5},
+                  {1e20, 1e15, 5, -0.5, 10, 1e15, 1e15, -0.5}, "",
+                  {{0, -8, -6000, 0, 0, -3, 70.056804089905199, -7},
+                   {0, 0, 0, 0, 0, 0, 0, 0},
+                   {0, 0, -5, -3000, -8, 5, -6.5, 0},
+                   {40, -69.162897071274855, 8, 0, 9.5, 1, 0, 0},
+                   {-6e11, 0, -4, -6e13, 0, 0, 0, 0}},
+                  "RLRGR", {-1e15, -6e-10, 1e15, -1e20, 104731078829472.12});
+  p = ranged(ranged(ranged(p, 0, 9e6), 2, 2), 4, 90000000000008);
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+  const int stat = CPXgetstat(env_, lp_);
+  if (stat != CPX_STAT_OPTIMAL) {
+    EXPECT_EQ(stat, CPX_STAT_NUM_BEST);
+    return;
+  }
+  std::vector<double> x(p.ncols());
+  ASSERT_EQ(CPXsolution(env_, lp_, nullptr, nullptr, x.data(), nullptr, nullptr, nullptr), 0);
+  long double row0 = 0.0L, size = 0.0L;
+  for (int j = 0; j < p.ncols(); ++j) {
+    row0 += static_cast<long double>(p.rows[0][j]) * x[j];
+    size += std::fabs(static_cast<long double>(p.rows[0][j]) * x[j]);
+  }
+  EXPECT_GE(row0, -1e15 - 1e-9L * size);
+  EXPECT_LE(row0, -1e15 + 9e6 + 1e-9L * size);
+}
+
 TEST_F(WrongVerdicts, InfeasibleProblemsStayInfeasible) {
   const Case cases[] = {
       // x0 + x1 >= 2 and x0 + x1 <= 1 with both free.
