@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "refhost/host_model.h"
@@ -45,7 +46,7 @@ inline void check(bool promise) {
 // Names unique and not empty, every term and set member on a variable of the model, bounds
 // and values numbers within the host's infinity, the evaluations running over all of it.
 inline void checkModel(refhost::HostModel& m) {
-  std::unordered_set<std::string> names;
+  std::unordered_set<std::string_view> names;  // views into the model's own name texts
   for (int j = 0; j < m.numVariables(); ++j) {
     check(!m.variableName(j).empty() && names.insert(m.variableName(j)).second);
     check(!std::isnan(m.lower()[j]) && !std::isnan(m.upper()[j]));

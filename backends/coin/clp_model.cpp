@@ -177,6 +177,45 @@ bool pointBreaksProblem(const ClpSimplex& model, double tolerance) {
   return false;
 }
 
+bool oneColumnImproves(const ClpSimplex& model) {
+  const int columns = model.numberColumns(), rows = model.numberRows();
+  const double* x = model.primalColumnSolution();
+  const double* cost = model.objective();
+  const double sense = model.optimizationDirection();
+  const CoinPackedMatrix* matrix = model.matrix();
+  const CoinBigIndex* start = matrix->getVectorStarts();
+  const int* length = matrix->getVectorLengths();
+  const int* row = matrix->getIndices();
+  const double* element = matrix->getElements();
+  std::vector<long double> activity(static_cast<std::size_t>(rows), 0.0L);
+  long double objective = 0.0L;
+  for (int j = 0; j < columns; ++j) {
+    objective += static_cast<long double>(cost[j]) * x[j];
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      activity[row[k]] += static_cast<long double>(element[k]) * x[j];
+    }
+  }
+  const long double enough = 1e-6L * std::max(1.0L, std::fabs(objective));
+  for (int j = 0; j < columns; ++j) {
+    const long double c = sense * static_cast<long double>(cost[j]);
+    if (c == 0.0L) continue;
+    const int way = c < 0.0L ? 1 : -1;  // the direction that lowers the objective
+    const double bound = way > 0 ? model.columnUpper()[j] : model.columnLower()[j];
+    long double step = std::fabs(bound) >= 1e30 ? HUGE_VALL : way * (bound - x[j]);
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j] && step > 0.0L; ++k) {
+      const long double change = way * static_cast<long double>(element[k]);
+      const int i = row[k];
+      if (change > 0.0L && model.rowUpper()[i] < 1e30) {
+        step = std::min(step, (model.rowUpper()[i] - activity[i]) / change);
+      } else if (change < 0.0L && model.rowLower()[i] > -1e30) {
+        step = std::min(step, (activity[i] - model.rowLower()[i]) / -change);
+      }
+    }
+    if (step > 0.0L && std::fabs(c) * step > enough) return true;
+  }
+  return false;
+}
+
 bool unboundedDespiteBounds(ClpSimplex* model) {
   if (model->status() != 2) return false;
   for (int j = 0; j < model->numberColumns(); ++j) {

@@ -89,6 +89,11 @@ bool unboundedDespiteBounds(ClpSimplex* model);
 /// points (terms near 1e15, a presolved model cleaned up in the values pass).
 bool pointBreaksProblem(const ClpSimplex& model, double tolerance);
 
+/// True when moving one column of CLP's optimal point alone, within its bounds and every row's
+/// exact bounds, improves the objective by more than 1e-6 of its size: no optimum allows that
+/// (CLP has ended optimal with a column of cost -3e8 at 2 where 1e12 was open to it).
+bool oneColumnImproves(const ClpSimplex& model);
+
 /// x, pi, slack, dj and the objective of a finished CLP run.
 void readLpResult(const ProblemData& data, const ClpSimplex& model, Result* result);
 

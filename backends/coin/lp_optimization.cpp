@@ -110,16 +110,17 @@ int optimizeLp(cpx_env* env, cpx_lp* lp) {
   if (!stopped && model->status() == 0 && mapLpStatus(*model, false) == CPX_STAT_OPTIMAL_INFEAS) {
     primalUnscaled(model.get(), 1);
   }
-  // An optimum whose point breaks the problem as loaded is solved again the same way; if the
-  // point still breaks it, the optimizer cannot decide.
+  // An optimum whose point breaks the problem as loaded, or that one column's move improves, is
+  // solved again the same way; if it still does, the optimizer cannot decide.
   const double tolerance = param(env, CPX_PARAM_EPRHS);
   const auto brokenOptimum = [&] {
-    return !stopped && model->status() == 0 && pointBreaksProblem(*model, tolerance);
+    return !stopped && model->status() == 0 &&
+           (pointBreaksProblem(*model, tolerance) || oneColumnImproves(*model));
   };
   if (brokenOptimum()) {
     send(env, kLog,
-         "The simplex ended optimal at a point that breaks a row or a bound of the problem: the "
-         "problem is solved again unscaled.\n");
+         "The simplex ended optimal at a point that breaks a row or a bound of the problem, or "
+         "that one column's move improves: the problem is solved again unscaled.\n");
     primalUnscaled(model.get(), 1);
   }
   const bool stillBroken = brokenOptimum();

@@ -325,6 +325,35 @@ TEST_F(WrongVerdicts, AnLpOptimumSatisfiesItsRows) {
   EXPECT_LE(row0, -1e15 + 9e6 + 1e-9L * size);
 }
 
+// Column 0 costs -3e8 and nothing but its bound 1e12 holds it (row 1 only gains from it): CLP
+// ended optimal with it at 2, objective 1.9e14, where the known point reaches -1.6e20.
+TEST_F(WrongVerdicts, NoLpOptimumThatOneColumnImproves) {
+  const Problem p =
+      mip(1, {-3e8, -0.0003, 0.01, 20.394764371544369, 8.5, 3, -9, 3e14},
+          {0, 0, -1e20, 3, 0.5, 0, 3, -1e20}, {1e12, 1e12, 0, 3, 7.5, 1, 3, 1e20}, "",
+          {{0, 0, 3, 0, 93.547905403025197, 0, 0, 0.3},
+           {-5e14, 0, -4e-11, -5, 68.236417564326189, 0, 0, 0},
+           {0, 5e-9, 0, -7e-7, -75.431498305418401, 0, 0, -9},
+           {0, 0, 7.5, -2.5, 7, -1e-13, 0, -7},
+           {0, 0, 6, 5, -8, -4, 0, 18.193881347826135},
+           {0, -8e8, 0, 0, -1, -5, 0, -66.826683670988103},
+           {0, -1.6e9, 0, 0, -2, -10, 0, -133.65336734197621},
+           {0, 0, 15, -5, 14, -2e-13, 0, -14}},
+          "GLELGGEG",
+          {534.67979017328844, -1e15, -457.40845608363054, 11.441658929887559, -36.470704221217218,
+           -206.69192486254983, -413.38384972509965, -199977.11668214021});
+  ASSERT_EQ(load(p), 0);
+  ASSERT_EQ(CPXlpopt(env_, lp_), 0);
+  const int stat = CPXgetstat(env_, lp_);
+  double objval = 0.0;
+  if (stat == CPX_STAT_OPTIMAL) {
+    ASSERT_EQ(CPXgetobjval(env_, lp_, &objval), 0);
+    EXPECT_LE(objval, -1.6155570639387807e20);
+  } else {
+    EXPECT_EQ(stat, CPX_STAT_NUM_BEST);
+  }
+}
+
 TEST_F(WrongVerdicts, InfeasibleProblemsStayInfeasible) {
   const Case cases[] = {
       // x0 + x1 >= 2 and x0 + x1 <= 1 with both free.
