@@ -139,8 +139,35 @@ void primalUnscaled(ClpSimplex* model, int valuesPass) {
   model->setNumberIterations(before + model->numberIterations());
 }
 
+namespace {
+
+// The rows' activities at CLP's point, and the sums of their terms' magnitudes, in long double.
+struct RowActivities {
+  std::vector<long double> activity, size;
+};
+
+RowActivities rowActivities(const ClpSimplex& model) {
+  const std::size_t rows = static_cast<std::size_t>(model.numberRows());
+  RowActivities a{std::vector<long double>(rows, 0.0L), std::vector<long double>(rows, 0.0L)};
+  const double* x = model.primalColumnSolution();
+  const CoinPackedMatrix* matrix = model.matrix();
+  const CoinBigIndex* start = matrix->getVectorStarts();
+  const int* length = matrix->getVectorLengths();
+  const int* row = matrix->getIndices();
+  const double* element = matrix->getElements();
+  for (int j = 0; j < model.numberColumns(); ++j) {
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      const long double term = static_cast<long double>(element[k]) * x[j];
+      a.activity[row[k]] += term;
+      a.size[row[k]] += std::fabs(term);
+    }
+  }
+  return a;
+}
+
+}  // namespace
+
 bool pointBreaksProblem(const ClpSimplex& model, double tolerance) {
-  const int columns = model.numberColumns(), rows = model.numberRows();
   const double* x = model.primalColumnSolution();
   const auto beyond = [tolerance](long double value, double lower, double upper,
                                   long double rounding) {
@@ -150,27 +177,15 @@ bool pointBreaksProblem(const ClpSimplex& model, double tolerance) {
     return (lower > -1e30 && value < lower - slack(lower) - rounding) ||
            (upper < 1e30 && value > upper + slack(upper) + rounding);
   };
-  for (int j = 0; j < columns; ++j) {
+  for (int j = 0; j < model.numberColumns(); ++j) {
     if (beyond(x[j], model.columnLower()[j], model.columnUpper()[j], 0.0L)) return true;
   }
-  std::vector<long double> activity(static_cast<std::size_t>(rows), 0.0L);
-  std::vector<long double> size(static_cast<std::size_t>(rows), 0.0L);
-  const CoinPackedMatrix* matrix = model.matrix();
-  const CoinBigIndex* start = matrix->getVectorStarts();
-  const int* length = matrix->getVectorLengths();
-  const int* row = matrix->getIndices();
-  const double* element = matrix->getElements();
-  for (int j = 0; j < columns; ++j) {
-    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
-      const long double term = static_cast<long double>(element[k]) * x[j];
-      activity[row[k]] += term;
-      size[row[k]] += std::fabs(term);
-    }
-  }
+  const RowActivities rows = rowActivities(model);
   // Terms of 1e15 carry rounding of about 1e-1 each: a share of their sizes is allowed.
   constexpr long double kTermRounding = 1e-12L;
-  for (int i = 0; i < rows; ++i) {
-    if (beyond(activity[i], model.rowLower()[i], model.rowUpper()[i], kTermRounding * size[i])) {
+  for (int i = 0; i < model.numberRows(); ++i) {
+    if (beyond(rows.activity[i], model.rowLower()[i], model.rowUpper()[i],
+               kTermRounding * rows.size[i])) {
       return true;
     }
   }
@@ -178,7 +193,6 @@ bool pointBreaksProblem(const ClpSimplex& model, double tolerance) {
 }
 
 bool oneColumnImproves(const ClpSimplex& model) {
-  const int columns = model.numberColumns(), rows = model.numberRows();
   const double* x = model.primalColumnSolution();
   const double* cost = model.objective();
   const double sense = model.optimizationDirection();
@@ -187,16 +201,13 @@ bool oneColumnImproves(const ClpSimplex& model) {
   const int* length = matrix->getVectorLengths();
   const int* row = matrix->getIndices();
   const double* element = matrix->getElements();
-  std::vector<long double> activity(static_cast<std::size_t>(rows), 0.0L);
+  const std::vector<long double> activity = rowActivities(model).activity;
   long double objective = 0.0L;
-  for (int j = 0; j < columns; ++j) {
+  for (int j = 0; j < model.numberColumns(); ++j) {
     objective += static_cast<long double>(cost[j]) * x[j];
-    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
-      activity[row[k]] += static_cast<long double>(element[k]) * x[j];
-    }
   }
   const long double enough = 1e-6L * std::max(1.0L, std::fabs(objective));
-  for (int j = 0; j < columns; ++j) {
+  for (int j = 0; j < model.numberColumns(); ++j) {
     const long double c = sense * static_cast<long double>(cost[j]);
     if (c == 0.0L) continue;
     const int way = c < 0.0L ? 1 : -1;  // the direction that lowers the objective
